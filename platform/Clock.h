@@ -1,0 +1,19 @@
+// The one clock behind every sleep and poll of the tool. Tests raise its speed so that
+// waits counted in thousands of 1-ms polls pass quickly; no count in the callers changes.
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Sleeps `ms` milliseconds of platform time (a yield when the speed makes it shorter than 1 us).
+void Sleep(unsigned ms);
+
+// Platform time `ms` expressed in real time at the current speed.
+std::chrono::microseconds ScaledDuration(unsigned ms);
+
+// 1 is real time; N makes every platform millisecond last 1/N ms.
+void SetClockSpeed(unsigned factor);
+unsigned ClockSpeed();
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Where the tool's stored files live and which device node a COM number names.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $VIZEDO_HOME, else $XDG_CONFIG_HOME/vizedo, else ~/.config/vizedo. Created on demand.
+std::string ConfigDir();
+
+// A bare file name placed in the config dir; a name with a '/' is used as it stands.
+std::string ConfigFilePath(const std::string& name);
+
+// "dosdevices/comN" in the config dir when that link exists, else /dev/ttyS<n-1>;
+// empty for n <= 0.
+std::string ComDevicePath(int n);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// A serial device opened for one owner: exclusive open, line configuration from a DCB,
+// modem lines, queue length, reads that never wait, bounded writes and an event wait.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <string>
+
+namespace platform {
+
+struct SerialDevice;
+using HPORT = SerialDevice*;
+
+// nullptr when the device is missing, refused, or held by another process (flock).
+HPORT OpenSerialPort(const std::string& path);
+void CloseSerialPort(HPORT port);
+
+// The line configuration of a DCB; false when the device cannot do it (data bits outside
+// 5..8, 1.5 stop bits, parity above 4, a baud rate the device refuses).
+bool ConfigureSerialPort(HPORT port, const DCB& dcb);
+
+// Raises or drops DTR. Devices without modem lines (ptys) refuse it; that is not an error.
+bool SetDtr(HPORT port, bool on);
+
+// Discards both directions' queued bytes.
+bool PurgeSerialPort(HPORT port);
+
+// Bytes waiting in the input queue; false when the device is lost.
+bool InputQueueLength(HPORT port, DWORD* count);
+
+// Reads what is queued, up to `length`, never waiting. False on a read error or a lost device.
+bool ReadSerial(HPORT port, void* buffer, DWORD length, DWORD* bytesRead);
+
+// Writes `length` bytes, giving up after 10 * length + 10 ms; `bytesWritten` holds the count
+// the device took. False when nothing could be written because of an error.
+bool WriteSerial(HPORT port, const void* buffer, DWORD length, DWORD* bytesWritten);
+
+// Setting the mask wakes a pending WaitSerialEvent; a mask of 0 makes it return with 0.
+bool SetEventMask(HPORT port, DWORD mask);
+
+// Waits until bytes arrive (EV_RXCHAR in the mask) or the mask is changed. On return `events`
+// holds EV_RXCHAR or 0. False when the device is lost (after a pause, so callers don't spin).
+bool WaitSerialEvent(HPORT port, DWORD* events);
+
+// Whether a COM device exists: absent for ENOENT, ENODEV, ENXIO and EIO from a ttyS node
+// without a UART; present when it opens or fails any other way. Changes no line setting.
+bool ProbeSerialDevice(const std::string& path);
+
+// What the device is set to now, for checks and diagnostics.
+struct LineSettings {
+    unsigned baud;
+    unsigned dataBits;
+    unsigned stopBits;      // 1 or 2
+    char parity;            // 'N', 'O', 'E', 'M', 'S'
+    bool parityCheck;       // INPCK
+};
+bool QueryLineSettings(int fd, LineSettings* settings);
+int SerialFd(HPORT port);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// What a transfer worker sees of the session that started it: the port operations, the
+// open file, the notify target, the run flags with their lock, and its own thread handle.
+#pragma once
+
+#include "platform/File.h"
+#include "platform/Messaging.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <mutex>
+
+constexpr unsigned PATH_FIELD = 260;
+
+class CTransferContext {
+public:
+    CTransferContext() = default;
+    CTransferContext(const CTransferContext&) = delete;
+    CTransferContext& operator=(const CTransferContext&) = delete;
+
+    // `length` bytes within `polls` looks at the input queue 1 ms apart, else COMM_TIMEOUT
+    // (at once when neither run flag is set).
+    virtual unsigned ReadTimed(void* buffer, unsigned length, unsigned polls) = 0;
+    // Bytes written; 0 on failure.
+    virtual unsigned WriteBlock(const void* buffer, unsigned length) = 0;
+    // Discards both directions' queued bytes.
+    virtual int PurgePort() = 0;
+    // Restarts the receive thread; a worker calls it as its last act.
+    virtual int StartReceiver() = 0;
+
+    platform::HWND m_hNotifyWnd = nullptr;
+    char m_szSendPath[PATH_FIELD] = {};
+    platform::HFILE m_hFile = nullptr;
+    char m_szRecvName[PATH_FIELD] = {};
+    std::atomic<platform::HTHREAD> m_hDownloadThread{nullptr};
+    std::atomic<platform::HTHREAD> m_hUploadThread{nullptr};
+    std::atomic<int> m_bDownloading{0};
+    std::atomic<int> m_bUploading{0};
+    std::mutex m_csLock;
+
+protected:
+    ~CTransferContext() = default;
+};

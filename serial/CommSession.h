@@ -1,0 +1,52 @@
+// The one comm object: port settings, connection, I/O, the receive thread and the control of
+// one transfer at a time on a worker thread.
+#pragma once
+
+#include "platform/Messaging.h"
+#include "platform/Thread.h"
+#include "protocol/TransferContext.h"
+#include "serial/CommPort.h"
+
+#include <atomic>
+
+constexpr unsigned RECEIVE_CHUNK = 4096;
+
+class CCommSession final : public CTransferContext {
+public:
+    explicit CCommSession(platform::HWND hNotifyWnd);
+    ~CCommSession();
+
+    int LoadSettings(const char* fileName);
+    int SaveSettings(const char* fileName);
+
+    int Connect();
+    int Disconnect();
+
+    unsigned ReadBlock(void* buffer, unsigned length, unsigned polls);
+    unsigned ReadTimed(void* buffer, unsigned length, unsigned polls) override;
+    unsigned WriteBlock(const void* buffer, unsigned length) override;
+    int PurgePort() override;
+    int StartReceiver() override;
+    int StopReceiver();
+
+    int StartDownload(const char* path, int protocol);
+    int StartUpload(const char* path, int protocol);
+    int StopDownload();
+    int StopUpload();
+    void WaitThread(platform::HTHREAD thread);
+
+    CCommPort* m_pPort;
+    std::atomic<platform::HTHREAD> m_hRecvThread{nullptr};
+    std::atomic<int> m_bReceiving{0};
+
+private:
+    static unsigned ReceiveThreadProc(void* comm);
+    int StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag,
+                    platform::ThreadProc worker);
+    int StopWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag);
+    void WaitForEndingWorker();
+
+    // A second handle to the last worker started, so that a disconnect can wait for a worker
+    // that already closed its own handle but is still restarting the receive thread.
+    platform::HTHREAD m_hLastWorker = nullptr;
+};
