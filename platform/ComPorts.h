@@ -11,8 +11,12 @@ std::string ConfigDir();
 // A bare file name placed in the config dir; a name with a '/' is used as it stands.
 std::string ConfigFilePath(const std::string& name);
 
-// "dosdevices/comN" in the config dir when that link exists, else /dev/ttyS<n-1>;
-// empty for n <= 0.
+// A device named for this process only (the command-line tool's --device), taking precedence
+// over the config dir's links; an empty path removes it.
+void SetComDeviceOverride(int n, const std::string& path);
+
+// The override when set, else "dosdevices/comN" in the config dir when that link exists,
+// else /dev/ttyS<n-1>; empty for n <= 0.
 std::string ComDevicePath(int n);
 
 }  // namespace platform
