@@ -1,0 +1,239 @@
+#include "platform/Messaging.h"
+
+#include "platform/Clock.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+using Hook = std::shared_ptr<const std::function<void()>>;
+
+// A message on its way; it lives on the sender's stack until `done` is set.
+struct PendingMessage {
+    MessageTarget* target;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::shared_ptr<MessageQueue> replyQueue;   // the sender's own queue, where it waits
+    LRESULT result = 0;                         // guarded by replyQueue->mutex
+    bool done = false;                          // guarded by replyQueue->mutex
+};
+
+struct MessageQueue {
+    std::mutex mutex;
+    // Wakes the owner thread: a message arrived, a reply came, or an awaited thread ended.
+    std::condition_variable changed;
+    std::deque<PendingMessage*> pending;
+    bool closed = false;   // the owner thread has ended: nobody is left to handle messages
+    Hook wakeHook;
+    Hook waitHook;             // owner thread only
+    bool inWaitHook = false;   // owner thread only
+};
+
+namespace {
+
+void Complete(PendingMessage& message, LRESULT result)
+{
+    // Once `done` is seen the sender returns and `message` is gone: keep the queue alive here.
+    const auto reply = message.replyQueue;
+    {
+        std::lock_guard lock(reply->mutex);
+        message.result = result;
+        message.done = true;
+    }
+    reply->changed.notify_all();
+}
+
+template <typename Predicate>
+void ReleaseUnhandled(MessageQueue& queue, Predicate matches)
+{
+    std::vector<PendingMessage*> released;
+    {
+        std::lock_guard lock(queue.mutex);
+        for (auto it = queue.pending.begin(); it != queue.pending.end();) {
+            if (matches(**it)) {
+                released.push_back(*it);
+                it = queue.pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // No two queue locks are ever held at once, so no lock order exists to get wrong.
+    for (PendingMessage* message : released)
+        Complete(*message, 0);
+}
+
+void CloseQueue(MessageQueue& queue)
+{
+    Hook wake;
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.closed = true;
+        wake = std::move(queue.wakeHook);
+    }
+    queue.waitHook.reset();
+    ReleaseUnhandled(queue, [](const PendingMessage&) { return true; });
+}
+
+// Lives as long as its thread; a target may keep the queue itself beyond that.
+struct QueueHolder {
+    std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+    QueueHolder() = default;
+    QueueHolder(const QueueHolder&) = delete;
+    QueueHolder& operator=(const QueueHolder&) = delete;
+    ~QueueHolder() { CloseQueue(*queue); }
+};
+
+const std::shared_ptr<MessageQueue>& CurrentQueue()
+{
+    thread_local QueueHolder holder;
+    return holder.queue;
+}
+
+void Notify(MessageQueue& queue)
+{
+    std::lock_guard lock(queue.mutex);
+    queue.changed.notify_all();
+}
+
+bool Enqueue(MessageQueue& queue, PendingMessage& message)
+{
+    Hook wake;
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.closed)
+            return false;
+        queue.pending.push_back(&message);
+        wake = queue.wakeHook;
+    }
+    queue.changed.notify_all();
+    if (wake)
+        (*wake)();
+    return true;
+}
+
+// Waits for the reply and meanwhile handles what is sent to this thread, so that two threads
+// sending to each other do not block each other.
+void AwaitReply(MessageQueue& self, const PendingMessage& message)
+{
+    std::unique_lock lock(self.mutex);
+    while (!message.done) {
+        if (self.pending.empty()) {
+            self.changed.wait(lock);
+            continue;
+        }
+        lock.unlock();
+        HandleSentMessages();
+        lock.lock();
+    }
+}
+
+PendingMessage* TakeNext(MessageQueue& queue)
+{
+    std::lock_guard lock(queue.mutex);
+    if (queue.pending.empty())
+        return nullptr;
+    PendingMessage* message = queue.pending.front();
+    queue.pending.pop_front();
+    return message;
+}
+
+std::size_t PendingCount(MessageQueue& queue)
+{
+    std::lock_guard lock(queue.mutex);
+    return queue.pending.size();
+}
+
+Hook MakeHook(std::function<void()> hook)
+{
+    if (!hook)
+        return nullptr;
+    return std::make_shared<const std::function<void()>>(std::move(hook));
+}
+
+}  // namespace
+
+MessageTarget::MessageTarget() : m_queue(CurrentQueue())
+{
+}
+
+MessageTarget::~MessageTarget()
+{
+    ReleaseUnhandled(*m_queue, [this](const PendingMessage& m) { return m.target == this; });
+}
+
+LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (target == nullptr)
+        return 0;
+    const auto& self = CurrentQueue();
+    const auto queue = target->m_queue;
+    if (queue == self)
+        return target->HandleMessage(msg, wParam, lParam);
+    PendingMessage message{target, msg, wParam, lParam, self};
+    if (!Enqueue(*queue, message))
+        return 0;
+    AwaitReply(*self, message);
+    return message.result;
+}
+
+void HandleSentMessages()
+{
+    MessageQueue& queue = *CurrentQueue();
+    // Only what waits now: senders that keep sending must not hold this caller here forever.
+    for (std::size_t count = PendingCount(queue); count > 0; --count) {
+        PendingMessage* message = TakeNext(queue);
+        if (message == nullptr)
+            return;   // a re-entrant call or a destroyed target took the rest
+        Complete(*message, message->target->HandleMessage(message->msg, message->wParam,
+                                                          message->lParam));
+    }
+}
+
+void PumpMessages()
+{
+    HandleSentMessages();
+    MessageQueue& queue = *CurrentQueue();
+    if (!queue.waitHook || queue.inWaitHook)
+        return;
+    const Hook hook = queue.waitHook;   // the hook may replace itself
+    queue.inWaitHook = true;
+    (*hook)();
+    queue.inWaitHook = false;
+}
+
+bool WaitThreadStep(HTHREAD thread, unsigned ms)
+{
+    if (IsThreadEnded(thread))
+        return true;
+    MessageQueue& queue = *CurrentQueue();
+    const EndWatcherId watcher = AddEndWatcher(thread, [&queue] { Notify(queue); });
+    {
+        std::unique_lock lock(queue.mutex);
+        queue.changed.wait_for(lock, ScaledDuration(ms), [&] {
+            return !queue.pending.empty() || IsThreadEnded(thread);
+        });
+    }
+    RemoveEndWatcher(thread, watcher);
+    return IsThreadEnded(thread);
+}
+
+void SetWaitHook(std::function<void()> hook)
+{
+    CurrentQueue()->waitHook = MakeHook(std::move(hook));
+}
+
+void SetWakeHook(std::function<void()> hook)
+{
+    Hook replaced = MakeHook(std::move(hook));
+    MessageQueue& queue = *CurrentQueue();
+    std::lock_guard lock(queue.mutex);
+    std::swap(queue.wakeHook, replaced);
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/Clock.h"
+#include "tests/messaging/ScopedClockSpeed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ScaleCase {
+    unsigned speed;
+    unsigned ms;
+    std::chrono::microseconds expected;
+};
+
+TEST(Clock, ScaledDurationIsPlatformTimeDividedByTheSpeed)
+{
+    const ScaleCase cases[] = {
+        {1, 0, 0us},
+        {1, 1, 1000us},
+        {1, 20000, 20'000'000us},
+        {1, 4'294'967'295u, 4'294'967'295'000us},   // no overflow at the largest wait
+        {1000, 20000, 20000us},
+        {1000, 1, 1us},
+        {3, 1, 333us},
+        {1'000'000, 20000, 20us},
+        {2'000'000, 1, 0us},                          // below 1 us: a yield, not a sleep
+        {0, 5, 5000us},                               // 0 cannot stop time: real time
+    };
+    for (const auto& c : cases) {
+        ScopedClockSpeed speed(c.speed);
+        EXPECT_EQ(platform::ScaledDuration(c.ms), c.expected)
+            << "speed " << c.speed << ", " << c.ms << " ms";
+    }
+}
+
+TEST(Clock, SpeedIsKeptUntilChanged)
+{
+    EXPECT_EQ(platform::ClockSpeed(), 1u);
+    {
+        ScopedClockSpeed speed(250);
+        EXPECT_EQ(platform::ClockSpeed(), 250u);
+    }
+    EXPECT_EQ(platform::ClockSpeed(), 1u);
+}
+
+// A thousand 20-second waits: hours in real time, so this only ends (within the test's
+// time-out) if the speed is applied; and each sleep still lasts its scaled duration.
+TEST(Clock, FastClockShortensLongSleeps)
+{
+    ScopedClockSpeed speed(1'000'000);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        platform::Sleep(20000);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000 * 20us);
+}
+
+}  // namespace
