@@ -1,0 +1,290 @@
+#include "tests/protocol/TransferFixture.h"
+
+#include "platform/Clock.h"
+#include "protocol/Blocks.h"
+#include "protocol/Messages.h"
+#include "protocol/Status.h"
+
+#include <algorithm>
+
+namespace {
+
+using XmodemUploadTest = TransferTest;
+
+// Block data whose bytes 12..15 announce `total`, the way the box's first block does.
+Bytes Announcing(std::uint32_t total, std::size_t length, unsigned seed = 0)
+{
+    Bytes data = Pattern(length, seed);
+    for (int i = 0; i < 4; ++i)
+        data[12 + i] = static_cast<unsigned char>(total >> (8 * i));
+    return data;
+}
+
+std::vector<Bytes> BlocksAnnouncing(std::uint32_t total, const std::vector<std::size_t>& lengths)
+{
+    std::vector<Bytes> blocks;
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        blocks.push_back(i == 0 ? Announcing(total, lengths[i]) : Pattern(lengths[i], unsigned(i)));
+    return blocks;
+}
+
+Bytes Joined(const std::vector<Bytes>& blocks, std::size_t count)
+{
+    Bytes all;
+    for (std::size_t i = 0; i < count; ++i)
+        all.insert(all.end(), blocks[i].begin(), blocks[i].end());
+    return all;
+}
+
+// Sends blocks first..last (1-based), each acknowledged.
+void SendAcked(Box& box, const std::vector<Bytes>& blocks, std::size_t first, std::size_t last)
+{
+    for (std::size_t i = first; i <= last; ++i) {
+        box.Send(Frame(static_cast<std::uint32_t>(i), blocks[i - 1]));
+        box.Expect(Bytes{ACK}, "ACK of block " + std::to_string(i));
+    }
+}
+
+struct ReceiveCase {
+    std::uint32_t total;
+    std::vector<std::size_t> lengths;
+};
+
+TEST_F(XmodemUploadTest, WritesWholeBlocksUntilEotOnceTheAnnouncedTotalArrived)
+{
+    const ReceiveCase cases[] = {{300, {128, 128, 128}}, {1100, {1024, 128}}, {1, {128}}};
+    for (const ReceiveCase& c : cases) {
+        SCOPED_TRACE(c.total);
+        const auto blocks = BlocksAnnouncing(c.total, c.lengths);
+        const std::string path = home.Path("upload.bin");
+        RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+            box.Expect(Bytes{CRC_REQUEST}, "start request");
+            SendAcked(box, blocks, 1, blocks.size());
+            box.Send(EOT);
+            box.Expect(Bytes{ACK}, "ACK of EOT");
+            EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+        });
+        std::vector<Message> expected;
+        std::uint32_t written = 0;
+        for (std::size_t length : c.lengths)
+            expected.push_back(ReceiveProgress(written += std::uint32_t(length), c.total));
+        expected.push_back(Result(RESULT_SUCCESS));
+        expected.push_back(ReceiveProgress(0, 0));
+        EXPECT_EQ(recorder.Messages(), expected);
+        EXPECT_EQ(FileBytes(path), Joined(blocks, blocks.size()));
+        recorder.Clear();
+    }
+}
+
+TEST_F(XmodemUploadTest, EotAnsweringTheStartRequestGivesAnEmptyFile)
+{
+    const std::string path = MakeFile("upload.bin", Pattern(50));
+    RunUpload(path, PROTOCOL_XMODEM, [](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_SUCCESS), ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), Bytes{});
+}
+
+// An EOT before the announced total is acknowledged and counted as an empty block, but ends
+// nothing; a damaged copy of a block refused just before it leaves no bytes behind.
+TEST_F(XmodemUploadTest, EotBeforeTheAnnouncedTotalEndsInNoData)
+{
+    const auto blocks = BlocksAnnouncing(1000, {128, 128, 128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 3);
+        Bytes damaged = Frame(4, Pattern(128, 9));
+        damaged.back() ^= 0xFF;
+        box.Send(damaged);
+        box.Expect(Bytes{NAK}, "damaged block 4 refused");
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+        platform::SetClockSpeed(100000);   // 60 passes of 10000 polls for block 5
+        box.Expect(Cat({Bytes(59, NAK), Bytes{CAN}}), "59 NAK, then CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 1000), ReceiveProgress(256, 1000),
+                                    ReceiveProgress(384, 1000), ReceiveProgress(384, 1000),
+                                    Result(RESULT_NO_DATA), ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), Joined(blocks, 3));
+}
+
+TEST_F(XmodemUploadTest, RepeatedBlockIsAcknowledgedAndNotWritten)
+{
+    const auto blocks = BlocksAnnouncing(300, {128, 128, 128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 2);
+        box.Send(Frame(2, blocks[1]));
+        box.Expect(Bytes{ACK}, "ACK of the repeat");
+        SendAcked(box, blocks, 3, 3);
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 300), ReceiveProgress(256, 300),
+                                    ReceiveProgress(384, 300), Result(RESULT_SUCCESS),
+                                    ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), Joined(blocks, 3));
+}
+
+// A block number that is neither the expected one nor a repeat means blocks were lost.
+TEST_F(XmodemUploadTest, BlockOutOfSequenceCancels)
+{
+    const auto blocks = BlocksAnnouncing(0, {128, 128, 128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 1);
+        box.Send(Frame(3, blocks[2]));
+        box.Expect(Bytes{CAN}, "cancel");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 0),
+                                                         Result(RESULT_NO_DATA),
+                                                         ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), Joined(blocks, 1));
+}
+
+TEST_F(XmodemUploadTest, StartRequestsStopAtTheBoxsFirstByte)
+{
+    const auto blocks = BlocksAnnouncing(100, {128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes(3, CRC_REQUEST), "three start requests");
+        box.Send(Cat({Frame(1, blocks[0]), Bytes{EOT}}));
+        Bytes rest = box.ReadUntilQuiet();
+        // One more request may have crossed the block on the line; none follows it.
+        rest.erase(rest.begin(), std::find_if(rest.begin(), rest.end(),
+                                              [](unsigned char b) { return b != CRC_REQUEST; }));
+        EXPECT_EQ(Hex(rest), Hex(Bytes{ACK, ACK}));
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 100),
+                                                         Result(RESULT_SUCCESS),
+                                                         ReceiveProgress(0, 0)}));
+}
+
+TEST_F(XmodemUploadTest, SilentBoxGets61StartRequests59NaksAndCancel)
+{
+    platform::SetClockSpeed(100000);
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [](Box& box) {
+        box.Expect(Cat({Bytes(61, CRC_REQUEST), Bytes(59, NAK), Bytes{CAN}}), "whole exchange");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_NO_DATA), ReceiveProgress(0, 0)}));
+}
+
+TEST_F(XmodemUploadTest, DamagedCopiesAreRefusedWithNak)
+{
+    const Bytes data = Announcing(128, 128);
+    const Bytes good = Frame(1, data);
+    Bytes badCrc = good;
+    badCrc[3 + 128] ^= 0x01;
+    // A wrong number pair ends the pass before the data are read: the box's copy stops there.
+    const Bytes sameByteTwice = {SOH, 0x01, 0x01};
+    const Bytes overlapping = {SOH, 0x01, 0xFF};   // 0x01 | 0xFF is 0xFF, yet no complement
+    Bytes badData = good;
+    badData[10] ^= 0x40;
+    const Bytes damaged[] = {badCrc, sameByteTwice, overlapping, badData};
+    for (const Bytes& bad : damaged) {
+        SCOPED_TRACE(Hex(Bytes(bad.begin(), bad.begin() + 3)));
+        const std::string path = home.Path("upload.bin");
+        RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+            box.Expect(Bytes{CRC_REQUEST}, "start request");
+            box.Send(bad);
+            box.Expect(Bytes{NAK}, "refusal");
+            box.Send(good);
+            box.Expect(Bytes{ACK}, "ACK of the good copy");
+            box.Send(EOT);
+            box.Expect(Bytes{ACK}, "ACK of EOT");
+        });
+        EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 128),
+                                                             Result(RESULT_SUCCESS),
+                                                             ReceiveProgress(0, 0)}));
+        EXPECT_EQ(FileBytes(path), data);
+        recorder.Clear();
+    }
+}
+
+TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)
+{
+    const auto blocks = BlocksAnnouncing(1000, {128, 128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 1);
+        box.Send(CAN);
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 1000),
+                                                         Result(RESULT_NO_DATA),
+                                                         ReceiveProgress(0, 0)}));
+}
+
+TEST_F(XmodemUploadTest, CancelBetweenBlocks)
+{
+    const auto blocks = BlocksAnnouncing(1000, {128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 1);
+        ASSERT_TRUE(recorder.WaitForCount(1));
+        box.RequestCancel();
+        box.Expect(Bytes{CAN}, "cancel");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 1000), Result(RESULT_NO_DATA),
+                                    Result(RESULT_STOPPED), ReceiveProgress(0, 0)}));
+}
+
+TEST_F(XmodemUploadTest, CancelWhileRequestingStart)
+{
+    platform::SetClockSpeed(100);
+    RunUpload(home.Path("upload.bin"), PROTOCOL_XMODEM, [](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        box.RequestCancel();
+        box.ReadUntilQuiet();
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), ReceiveProgress(0, 0)}));
+}
+
+// A file that cannot take the data is no success.
+TEST_F(XmodemUploadTest, WriteErrorCancels)
+{
+    const auto blocks = BlocksAnnouncing(128, {128});
+    RunUpload("/dev/full", PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        box.Send(Frame(1, blocks[0]));
+        box.Expect(Bytes{ACK, CAN}, "ACK, then cancel");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_NO_DATA), ReceiveProgress(0, 0)}));
+}
+
+TEST_F(XmodemUploadTest, Block256IsExpectedAsZero)
+{
+    platform::SetClockSpeed(10);   // the 10 ms pause before every pass
+    const std::vector<std::size_t> lengths(257, 128);
+    const auto blocks = BlocksAnnouncing(257 * 128, lengths);
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 257);
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+    });
+    const auto messages = recorder.Messages();
+    ASSERT_EQ(messages.size(), 259u);
+    EXPECT_EQ(messages[255], ReceiveProgress(256 * 128, 257 * 128));
+    EXPECT_EQ(messages[257], Result(RESULT_SUCCESS));
+    EXPECT_EQ(FileBytes(path), Joined(blocks, 257));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "tests/protocol/TransferFixture.h"
+
+#include "protocol/Blocks.h"
+#include "protocol/Messages.h"
+#include "protocol/Status.h"
+
+namespace {
+
+using YmodemDownloadTest = TransferTest;
+
+Bytes HeaderData(const std::string& name, const std::string& size)
+{
+    std::string field = name + '\0' + size + '\0';
+    field.resize(128, '\0');
+    return Bytes(field.begin(), field.end());
+}
+
+const Bytes CLOSING_BLOCK = Cat({Bytes{SOH, 0x00, 0xFF}, Bytes(128, 0x00), Bytes{0x00, 0x00}});
+
+void AckHeader(Box& box, const Bytes& headerData)
+{
+    box.Send(CRC_REQUEST);
+    box.Expect(Frame(0, headerData), "header block");
+    box.Send(Bytes{ACK, CRC_REQUEST});
+}
+
+void AckBlocks(Box& box, const Bytes& content)
+{
+    std::uint32_t number = 1;
+    for (const BlockSpan& span : BlocksOf(content.size())) {
+        box.Expect(Frame(number, Slice(content, span.offset, span.length)),
+                   "block " + std::to_string(number));
+        box.Send(ACK);
+        ++number;
+    }
+}
+
+void EndExchange(Box& box)
+{
+    box.Expect(Bytes{EOT}, "first EOT");
+    box.Send(NAK);
+    box.Expect(Bytes{EOT}, "second EOT");
+    box.Send(Bytes{ACK, CRC_REQUEST});
+    box.Expect(CLOSING_BLOCK, "closing block");
+    box.Send(ACK);
+}
+
+std::vector<Message> ProgressOf(std::size_t size)
+{
+    std::vector<Message> messages;
+    std::uint32_t sent = 0;
+    for (const BlockSpan& span : BlocksOf(size))
+        messages.push_back(SendProgress(sent += std::uint32_t(span.length), std::uint32_t(size)));
+    return messages;
+}
+
+TEST_F(YmodemDownloadTest, HeaderBlocksAndEndExchange)
+{
+    for (const std::size_t size : {std::size_t{3000}, std::size_t{1024}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        const Bytes content = Pattern(size);
+        const std::string path = MakeFile("sample.bin", content);
+        RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+            AckHeader(box, HeaderData("sample.bin", std::to_string(size)));
+            AckBlocks(box, content);
+            EndExchange(box);
+            EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+        });
+        std::vector<Message> expected = ProgressOf(size);
+        expected.insert(expected.end(), {WaitNotice(), Result(RESULT_SUCCESS), SendProgress(0, 0)});
+        EXPECT_EQ(recorder.Messages(), expected);
+        recorder.Clear();
+    }
+}
+
+TEST_F(YmodemDownloadTest, HeaderOf3000ByteSampleBin)
+{
+    const std::string path = MakeFile("sample.bin", Pattern(3000));
+    RunDownload(path, PROTOCOL_YMODEM, [](Box& box) {
+        box.Send(CRC_REQUEST);
+        Bytes header = box.Read(3 + 128 + 2);
+        ASSERT_EQ(header.size(), 133u);
+        EXPECT_EQ(Hex(Bytes(header.begin(), header.begin() + 3)), Hex(Bytes{SOH, 0x00, 0xFF}));
+        EXPECT_EQ(std::string(header.begin() + 3, header.begin() + 3 + 16),
+                  std::string("sample.bin\0" "3000\0", 16));
+        EXPECT_EQ(Hex(Bytes(header.begin() + 19, header.begin() + 131)), Hex(Bytes(112, 0)));
+        box.RequestCancel();
+    });
+}
+
+TEST_F(YmodemDownloadTest, LongNameIsCutToFitTheHeader)
+{
+    const std::string name(200, 'n');
+    const std::string path = MakeFile(name, Pattern(10));
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData(std::string(128 - 2 - 2, 'n'), "10"));
+        box.RequestCancel();
+    });
+}
+
+TEST_F(YmodemDownloadTest, StrayAnswerEmptiesTheQueuesAndAsksAgain)
+{
+    const Bytes content = Pattern(100);
+    const std::string path = MakeFile("sample.bin", content);
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData("sample.bin", "100"));
+        box.Expect(Frame(1, Slice(content, 0, 128)), "block 1");
+        box.Send('x');
+        box.Expect(Bytes{NAK}, "NAK after the stray byte");
+        AckBlocks(box, content);
+        EndExchange(box);
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{SendProgress(128, 100), WaitNotice(),
+                                                         Result(RESULT_SUCCESS), SendProgress(0, 0)}));
+}
+
+TEST_F(YmodemDownloadTest, BlockRefusedEveryTimeGoesOut59TimesThenTwoCan)
+{
+    const Bytes content = Pattern(100);
+    const std::string path = MakeFile("sample.bin", content);
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData("sample.bin", "100"));
+        for (int copy = 1; copy <= 59; ++copy) {
+            box.Expect(Frame(1, Slice(content, 0, 128)), "copy " + std::to_string(copy));
+            box.Send(NAK);
+        }
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_MODEL_CHECK), SendProgress(0, 0)}));
+}
+
+// Bytes other than C count toward 1000 strays; NAK does not count.
+TEST_F(YmodemDownloadTest, HeaderWaitGivesUpAfter1000Strays)
+{
+    struct {
+        Bytes before;
+        bool header;
+    } const cases[] = {{Bytes(999, 'x'), true}, {Bytes(1500, NAK), true}, {Bytes(1000, 'x'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.size());
+        const std::string path = MakeFile("e.bin", {});
+        RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+            box.Send(c.before);
+            if (c.header) {
+                AckHeader(box, HeaderData("e.bin", "0"));
+                EndExchange(box);
+            }
+            EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+        });
+        const std::vector<Message> expected =
+            c.header ? std::vector<Message>{WaitNotice(), Result(RESULT_SUCCESS), SendProgress(0, 0)}
+                     : std::vector<Message>{Result(RESULT_NO_HANDSHAKE), SendProgress(0, 0)};
+        EXPECT_EQ(recorder.Messages(), expected);
+        recorder.Clear();
+    }
+}
+
+TEST_F(YmodemDownloadTest, EndExchangeRepeatsUntilTheClosingBlockIsAcknowledged)
+{
+    const std::string path = MakeFile("e.bin", {});
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData("e.bin", "0"));
+        box.Expect(Bytes{EOT}, "first EOT");
+        box.Send(NAK);
+        box.Expect(Bytes{EOT}, "second EOT");
+        box.Send(Bytes{ACK, 'x'});
+        box.Expect(Bytes{NAK}, "NAK after a wrong answer");
+        EndExchange(box);
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{WaitNotice(), Result(RESULT_SUCCESS), SendProgress(0, 0)}));
+}
+
+TEST_F(YmodemDownloadTest, CancelWhileWaitingForC)
+{
+    const std::string path = MakeFile("sample.bin", Pattern(100));
+    RunDownload(path, PROTOCOL_YMODEM, [](Box& box) {
+        box.RequestCancel();
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), SendProgress(0, 0)}));
+}
+
+TEST_F(YmodemDownloadTest, CancelWhileTheBoxHoldsBlockOne)
+{
+    const Bytes content = Pattern(100);
+    const std::string path = MakeFile("sample.bin", content);
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData("sample.bin", "100"));
+        box.Expect(Frame(1, Slice(content, 0, 128)), "block 1");
+        box.RequestCancel();
+        box.Expect(Bytes{NAK}, "NAK for the missing answer");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_MODEL_CHECK), SendProgress(0, 0)}));
+}
+
+// Cancel during the end exchange reports no result at all.
+TEST_F(YmodemDownloadTest, CancelDuringTheEndExchange)
+{
+    const Bytes content = Pattern(1024);
+    const std::string path = MakeFile("sample.bin", content);
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        AckHeader(box, HeaderData("sample.bin", "1024"));
+        AckBlocks(box, content);
+        box.Expect(Bytes{EOT}, "first EOT");
+        box.RequestCancel();
+        box.Expect(Bytes{EOT, NAK}, "second EOT, then NAK");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{SendProgress(1024, 1024), WaitNotice(), SendProgress(0, 0)}));
+}
+
+}  // namespace
