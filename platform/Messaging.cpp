@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -21,13 +20,40 @@ struct PendingMessage {
     std::shared_ptr<MessageQueue> replyQueue;   // the sender's own queue, where it waits
     LRESULT result = 0;                         // guarded by replyQueue->mutex
     bool done = false;                          // guarded by replyQueue->mutex
+    PendingMessage* next = nullptr;             // guarded by the target queue's mutex
+};
+
+// Messages waiting for one thread, linked through the messages themselves so that sending
+// allocates nothing.
+struct PendingList {
+    PendingMessage* head = nullptr;
+    PendingMessage* tail = nullptr;
+    std::size_t count = 0;
+
+    bool empty() const { return head == nullptr; }
+    void PushBack(PendingMessage* message)
+    {
+        message->next = nullptr;
+        (tail != nullptr ? tail->next : head) = message;
+        tail = message;
+        ++count;
+    }
+    PendingMessage* PopFront()
+    {
+        PendingMessage* message = head;
+        head = message->next;
+        if (head == nullptr)
+            tail = nullptr;
+        --count;
+        return message;
+    }
 };
 
 struct MessageQueue {
     std::mutex mutex;
     // Wakes the owner thread: a message arrived, a reply came, or an awaited thread ended.
     std::condition_variable changed;
-    std::deque<PendingMessage*> pending;
+    PendingList pending;
     bool closed = false;   // the owner thread has ended: nobody is left to handle messages
     Hook wakeHook;
     Hook waitHook;             // owner thread only
@@ -54,14 +80,15 @@ void ReleaseUnhandled(MessageQueue& queue, Predicate matches)
     std::vector<PendingMessage*> released;
     {
         std::lock_guard lock(queue.mutex);
-        for (auto it = queue.pending.begin(); it != queue.pending.end();) {
-            if (matches(**it)) {
-                released.push_back(*it);
-                it = queue.pending.erase(it);
-            } else {
-                ++it;
-            }
+        PendingList kept;
+        while (!queue.pending.empty()) {
+            PendingMessage* message = queue.pending.PopFront();
+            if (matches(*message))
+                released.push_back(message);
+            else
+                kept.PushBack(message);
         }
+        queue.pending = kept;
     }
     // No two queue locks are ever held at once, so no lock order exists to get wrong.
     for (PendingMessage* message : released)
@@ -108,7 +135,7 @@ bool Enqueue(MessageQueue& queue, PendingMessage& message)
         std::lock_guard lock(queue.mutex);
         if (queue.closed)
             return false;
-        queue.pending.push_back(&message);
+        queue.pending.PushBack(&message);
         wake = queue.wakeHook;
     }
     queue.changed.notify_all();
@@ -138,15 +165,13 @@ PendingMessage* TakeNext(MessageQueue& queue)
     std::lock_guard lock(queue.mutex);
     if (queue.pending.empty())
         return nullptr;
-    PendingMessage* message = queue.pending.front();
-    queue.pending.pop_front();
-    return message;
+    return queue.pending.PopFront();
 }
 
 std::size_t PendingCount(MessageQueue& queue)
 {
     std::lock_guard lock(queue.mutex);
-    return queue.pending.size();
+    return queue.pending.count;
 }
 
 Hook MakeHook(std::function<void()> hook)

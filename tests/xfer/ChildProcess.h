@@ -1,0 +1,42 @@
+// A program run by a test: argv, a working folder, stdin/stdout tied to a descriptor (a pty
+// master) or /dev/null, stderr and stdout captured. Killed by the destructor if still running.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ChildSpec {
+    std::vector<std::string> argv;
+    std::string workDir;              // empty: the test's own
+    std::vector<std::string> env;     // NAME=value added to the test's environment
+    int io = -1;                      // descriptor for stdin and stdout; -1 gives /dev/null
+    bool captureStdout = true;        // when io is -1
+};
+
+class ChildProcess {
+public:
+    explicit ChildProcess(const ChildSpec& spec);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void Signal(int sig) const;
+    // Exit status, 128 + signal for a killed program, or -1 when `seconds` passed first (the
+    // program is then killed). A hang guard only: passing tests never come near it.
+    int Wait(int seconds);
+    bool Exited();   // without waiting
+    std::string Stdout() const;
+    std::string Stderr() const;
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::string m_outPath;
+    std::string m_errPath;
+};
+
+// The whole file, or empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& data);

@@ -1,0 +1,77 @@
+// vizedo-xfer as a program: arguments, help, exit statuses, and stops by signal.
+#include "protocol/Blocks.h"
+#include "tests/xfer/XferRig.h"
+#include "tools/vizedo-xfer/XferResult.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+TEST(XferCli, HelpDocumentsCommandsOptionsAndStatuses)
+{
+    XferRig rig;
+    ChildProcess xfer(rig.Xfer({"--help"}));
+    ASSERT_EQ(xfer.Wait(30), 0);
+    std::string help = xfer.Stdout();
+    for (const char* word : {"download", "upload", "--protocol xmodem|ymodem", "--port N",
+                             "--device PATH", "--baud B", "--data 5..8",
+                             "--parity none|odd|even|mark|space", "--stop 1|2", "Serial.ini",
+                             "tmp_upload.wcs", "Exit status", "SetTop Power Off and On",
+                             "No Send Data", "Model Version Check", "Ctrl-C"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST(XferCli, BadArgumentsExitWithStatus2AndAMessage)
+{
+    XferRig rig;
+    ChildProcess xfer(rig.Xfer({"download", "--protocol", "kermit", "f"}));
+    EXPECT_EQ(xfer.Wait(30), EXIT_XFER_USAGE);
+    EXPECT_EQ(xfer.Stderr(), "vizedo-xfer: bad --protocol 'kermit' (xmodem or ymodem)\n"
+                             "Try 'vizedo-xfer --help'.\n");
+    EXPECT_EQ(xfer.Stdout(), "");
+}
+
+TEST(XferCli, MissingFileExitsWithItsStatus)
+{
+    XferRig rig;
+    ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--port", "1",
+                                rig.home().Path("absent.wcs")}));
+    EXPECT_EQ(xfer.Wait(30), EXIT_XFER_FILE);
+    EXPECT_NE(xfer.Stderr().find("Not Find - DownLoad File!!"), std::string::npos);
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+    const char* protocol;
+    const char* target;   // inside the scratch folder "up"
+    const char* kept;     // file left behind; "" for none
+};
+
+class XferCliStop : public testing::TestWithParam<StopCase> {};
+
+// The tool waits for the box, which never answers; the signal stops it like Cancel does.
+TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
+{
+    XferRig rig;
+    const StopCase& c = GetParam();
+    std::string folder = rig.Folder("up");
+    std::string target = *c.target ? folder + "/" + c.target : folder;
+    ChildProcess xfer(rig.Xfer({"upload", "--protocol", c.protocol, target}));
+    ASSERT_TRUE(rig.AwaitByteFromTool(CRC_REQUEST));
+    xfer.Signal(c.signal);
+    EXPECT_EQ(xfer.Wait(60), EXIT_XFER_STOPPED) << xfer.Stderr();
+    EXPECT_NE(xfer.Stdout().find("Stopped"), std::string::npos) << xfer.Stdout();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, *c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, XferCliStop,
+    testing::Values(StopCase{"YmodemUploadSigterm", SIGTERM, "ymodem", "", ""},
+                    StopCase{"YmodemUploadSigint", SIGINT, "ymodem", "", ""},
+                    StopCase{"XmodemUploadSighup", SIGHUP, "xmodem", "dump", "dump.bin"}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });

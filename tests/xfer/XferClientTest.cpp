@@ -1,0 +1,179 @@
+// The tool's client in-process against a scripted box on a pty.
+#include "platform/ComPorts.h"
+#include "platform/SerialDevice.h"
+#include "protocol/Blocks.h"
+#include "protocol/Messages.h"
+#include "tests/xfer/ScriptedXmodemReceiver.h"
+#include "tests/xfer/XferRig.h"
+#include "tools/vizedo-xfer/XferClient.h"
+#include "tools/vizedo-xfer/XferResult.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Drain(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return text;
+}
+
+struct ClientRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ClientRun RunClient(const XferOptions& options, const std::function<bool()>& stop = [] { return false; })
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = -1;
+    {
+        CXferClient client(options, out, err, false);
+        status = client.Run(stop);
+    }
+    return {status, Drain(out), Drain(err)};
+}
+
+XferOptions Download(const std::string& file)
+{
+    XferOptions o;
+    o.direction = XferDirection::Download;
+    o.protocol = PROTOCOL_XMODEM;
+    o.port = 1;
+    o.target = file;
+    return o;
+}
+
+}  // namespace
+
+struct BoxCase {
+    const char* name;
+    std::size_t size;
+    std::vector<std::uint8_t> replies;
+    int status;
+    const char* out;
+};
+
+class XferClientDownload : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(XferClientDownload, ReportsTheResultInTheWindowsWords)
+{
+    XferRig rig;
+    const BoxCase& c = GetParam();
+    std::string data = TestData(c.size);
+    WriteWholeFile(rig.home().Path("fw.bin"), data);
+    ClientRun run;
+    {
+        ScriptedXmodemReceiver box(rig.pty().master(), c.replies, c.size);
+        run = RunClient(Download(rig.home().Path("fw.bin")), [&box] { box.Begin(); return false; });
+        if (c.status == EXIT_XFER_SUCCESS) {
+            ASSERT_GE(box.received().size(), data.size());
+            EXPECT_EQ(std::string(box.received().begin(), box.received().begin() + data.size()), data);
+        }
+    }
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, std::string(c.out) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Box, XferClientDownload,
+    testing::Values(BoxCase{"Success", 3000, {}, EXIT_XFER_SUCCESS, "Download Success!!"},
+                    BoxCase{"EmptyFile", 0, {}, EXIT_XFER_SUCCESS, "Download Success!!"},
+                    BoxCase{"FirstBlockCancelled", 3000, {CAN}, EXIT_XFER_MODEL_CHECK,
+                            "Model Version Check"},
+                    BoxCase{"LaterBlockCancelled", 3000, {ACK, CAN}, EXIT_XFER_NO_DATA,
+                            "No Send Data"},
+                    BoxCase{"StrayReply", 3000, {ACK, ACK, 'x'}, EXIT_XFER_NO_DATA, "No Send Data"}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
+
+TEST(XferClient, MissingFileIsItsOwnStatus)
+{
+    XferRig rig;
+    ClientRun run = RunClient(Download(rig.home().Path("absent.bin")));
+    EXPECT_EQ(run.status, EXIT_XFER_FILE);
+    EXPECT_NE(run.err.find("Not Find - DownLoad File!!\n" + rig.home().Path("absent.bin")),
+              std::string::npos) << run.err;
+}
+
+TEST(XferClient, PortThatCannotBeOpenedIsItsOwnStatus)
+{
+    XferRig rig;
+    WriteWholeFile(rig.home().Path("fw.bin"), "x");
+    XferOptions o = Download(rig.home().Path("fw.bin"));
+    o.port.reset();
+    o.device = rig.home().Path("no-such-tty");
+    ClientRun run = RunClient(o);
+    platform::SetComDeviceOverride(1, "");
+    EXPECT_EQ(run.status, EXIT_XFER_PORT);
+    EXPECT_NE(run.err.find("COM1 (" + o.device + ") could not be opened"), std::string::npos)
+        << run.err;
+}
+
+TEST(XferClient, DeviceOverridesThePortOfTheSettingsFile)
+{
+    XferRig rig;
+    rig.home().WriteFile("Serial.ini", "[COM]\nId=7\n");
+    std::string data = TestData(500);
+    WriteWholeFile(rig.home().Path("fw.bin"), data);
+    XferOptions o = Download(rig.home().Path("fw.bin"));
+    o.port.reset();
+    o.device = rig.pty().slavePath();
+    ClientRun run;
+    {
+        ScriptedXmodemReceiver box(rig.pty().master(), {}, data.size());
+        run = RunClient(o, [&box] { box.Begin(); return false; });
+    }
+    platform::SetComDeviceOverride(7, "");
+    EXPECT_EQ(run.status, EXIT_XFER_SUCCESS) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(rig.home().Path("dosdevices/com7")));
+}
+
+// A Y-Modem upload that waits for the box's header: the line is set from "Serial.ini" with the
+// command line's baud rate over it, and a stop deletes the temporary file. (A pty keeps only
+// 8 data bits without parity, so those stay at their defaults here.)
+TEST(XferClient, StopDuringYmodemUploadDeletesTheTemporaryFile)
+{
+    XferRig rig;
+    rig.home().WriteFile("Serial.ini",
+                         "[COM]\nId=1\nBaudRate=9600\nStopBits=2\n");
+    std::string folder = rig.Folder("up");
+    XferOptions o;
+    o.direction = XferDirection::Upload;
+    o.protocol = PROTOCOL_YMODEM;
+    o.baud = 19200;
+    o.target = folder;
+    platform::LineSettings line{};
+    bool sawRequest = false;
+    auto stop = [&] {
+        pollfd p{rig.pty().master(), POLLIN, 0};
+        unsigned char byte = 0;
+        if (poll(&p, 1, 0) == 1 && read(rig.pty().master(), &byte, 1) == 1 && byte == CRC_REQUEST &&
+            !sawRequest) {
+            sawRequest = true;
+            EXPECT_TRUE(std::filesystem::exists(folder + "/tmp_upload.wcs"));
+            int fd = open(rig.pty().slavePath().c_str(), O_RDWR | O_NOCTTY);
+            EXPECT_TRUE(platform::QueryLineSettings(fd, &line));
+            close(fd);
+        }
+        return sawRequest;
+    };
+    ClientRun run = RunClient(o, stop);
+    EXPECT_EQ(run.status, EXIT_XFER_STOPPED) << run.err;
+    EXPECT_EQ(run.out, "Stopped\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/tmp_upload.wcs"));
+    EXPECT_EQ(line.baud, 19200u);
+    EXPECT_EQ(line.dataBits, 8u);
+    EXPECT_EQ(line.parity, 'N');
+    EXPECT_EQ(line.stopBits, 2u);
+}

@@ -1,0 +1,75 @@
+#include "tests/xfer/XferRig.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+XferRig::XferRig()
+{
+    // lrzsz reads the master blocking; the flag belongs to the shared open file description.
+    fcntl(m_pty.master(), F_SETFL, fcntl(m_pty.master(), F_GETFL) & ~O_NONBLOCK);
+    m_home.MapCom(1, m_pty.slavePath());
+}
+
+XferRig::~XferRig() = default;
+
+std::string XferRig::Folder(const std::string& name) const
+{
+    std::string path = m_home.Path(name);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+ChildSpec XferRig::Xfer(const std::vector<std::string>& args) const
+{
+    ChildSpec spec;
+    spec.argv.push_back(VIZEDO_XFER_PATH);
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.env.push_back("VIZEDO_HOME=" + m_home.dir());
+    return spec;
+}
+
+ChildSpec XferRig::Lrzsz(const std::vector<std::string>& argv, const std::string& workDir) const
+{
+    ChildSpec spec;
+    spec.argv = argv;
+    spec.argv[0] = "/usr/bin/" + argv[0];
+    spec.workDir = workDir;
+    spec.io = m_pty.master();
+    // The tests may run under a sanitizer; lrzsz must not inherit its runtime options.
+    spec.env.push_back(std::string("LD_PRELOAD=") + LRZSZ_SHIM_PATH);
+    return spec;
+}
+
+void XferRig::WriteToSlave(const std::string& bytes) const
+{
+    int fd = open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+bool XferRig::AwaitByteFromTool(unsigned char byte)
+{
+    for (int i = 0; i < 300; ++i) {
+        for (unsigned char got : m_pty.Receive(1, std::chrono::milliseconds(100))) {
+            if (got == byte)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string TestData(std::size_t size, bool lengthAt12)
+{
+    std::mt19937 noise(static_cast<unsigned>(size) * 2654435761u + 7);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(noise());
+    for (std::size_t i = 0; lengthAt12 && i < 4 && 12 + i < size; ++i)
+        data[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    return data;
+}

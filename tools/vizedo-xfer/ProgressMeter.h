@@ -1,0 +1,34 @@
+// The progress line on stderr: bytes, percent, rate and time left. On a terminal it is redrawn
+// in place; otherwise one line is written each time another tenth of the transfer is done.
+// Nothing is allocated per update, so a long transfer costs no more memory than a short one.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+class CProgressMeter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CProgressMeter(std::FILE* out, bool interactive);
+
+    // A progress message: `done` of `total` bytes at time `now`. A total of 0 is ignored.
+    void Update(std::uint32_t done, std::uint32_t total, Clock::time_point now);
+
+    // Ends a line drawn in place, so that the next text starts on a line of its own.
+    void Finish();
+
+    // Formats the line into `buffer`; the rate counts from the first update.
+    void Format(char* buffer, std::size_t size, std::uint32_t done, std::uint32_t total,
+                Clock::time_point now) const;
+
+private:
+    std::FILE* m_out;
+    bool m_interactive;
+    bool m_started = false;
+    bool m_lineOpen = false;
+    std::uint32_t m_firstDone = 0;
+    Clock::time_point m_firstTime;
+    long long m_lastShown = -1;   // percent on a terminal, tenth otherwise
+};

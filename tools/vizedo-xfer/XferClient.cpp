@@ -1,0 +1,187 @@
+#include "tools/vizedo-xfer/XferClient.h"
+
+#include "app/UploadNaming.h"
+#include "platform/ComPorts.h"
+#include "protocol/Messages.h"
+#include "protocol/Status.h"
+#include "tools/vizedo-xfer/XferResult.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* SETTINGS_FILE = "Serial.ini";
+constexpr unsigned WAIT_STEP_MS = 10;
+
+}  // namespace
+
+CXferClient::CXferClient(const XferOptions& options, std::FILE* out, std::FILE* err,
+                         bool interactive)
+    : m_options(options), m_out(out), m_err(err), m_progress(err, interactive), m_session(this)
+{
+}
+
+CXferClient::~CXferClient() = default;
+
+int CXferClient::Run(const std::function<bool()>& stopRequested)
+{
+    if (!OpenPort())
+        return EXIT_XFER_PORT;
+    if (!StartTransfer())
+        return EXIT_XFER_FILE;
+    WaitForWorker(stopRequested);
+    m_session.Disconnect();
+    return FinalStatus();
+}
+
+// 1. Settings from "Serial.ini", 2. the command line's choices over them, 3. connect.
+bool CXferClient::OpenPort()
+{
+    m_session.LoadSettings(SETTINGS_FILE);
+    CCommPort& port = *m_session.m_pPort;
+    int n = m_options.port.value_or(port.m_nPort);
+    if (!m_options.device.empty()) {
+        if (n < 1 || n > 9)
+            n = 1;
+        platform::SetComDeviceOverride(n, m_options.device);
+    }
+    DCB dcb = port.m_dcb;
+    dcb.BaudRate = m_options.baud.value_or(dcb.BaudRate);
+    dcb.ByteSize = static_cast<BYTE>(m_options.dataBits.value_or(dcb.ByteSize));
+    dcb.Parity = static_cast<BYTE>(m_options.parity.value_or(dcb.Parity));
+    dcb.StopBits = static_cast<BYTE>(m_options.stopBits.value_or(dcb.StopBits));
+    if (port.SetPortConfig(n, dcb) && m_session.Connect())
+        return true;
+    std::fprintf(m_err, "COM%d (%s) could not be opened with %u baud, %u data bits\n", n,
+                 platform::ComDevicePath(n).c_str(), static_cast<unsigned>(dcb.BaudRate),
+                 static_cast<unsigned>(dcb.ByteSize));
+    return false;
+}
+
+// The target as the main window builds it, then the session's start.
+bool CXferClient::StartTransfer()
+{
+    int started = 0;
+    if (m_options.direction == XferDirection::Download) {
+        m_strFilePath = m_options.target;
+        started = m_session.StartDownload(m_strFilePath.c_str(), m_options.protocol);
+    } else {
+        if (m_options.protocol == PROTOCOL_YMODEM) {
+            m_strUploadFolder = m_options.target;
+            m_strFilePath = JoinUploadPath(m_strUploadFolder, UPLOAD_TEMP_NAME);
+        } else {
+            m_strFilePath = WithBinExtension(m_options.target);
+        }
+        started = m_session.StartUpload(m_strFilePath.c_str(), m_options.protocol);
+    }
+    if (!started)
+        std::fprintf(m_err, "Not Find - DownLoad File!!\n%s\n", m_strFilePath.c_str());
+    return started != 0;
+}
+
+void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
+{
+    bool download = m_options.direction == XferDirection::Download;
+    // The worker cannot have closed its own handle yet: before that it sends us messages,
+    // and this thread has not handled any so far.
+    platform::HTHREAD worker = platform::DuplicateThreadHandle(
+        download ? m_session.m_hDownloadThread.load() : m_session.m_hUploadThread.load());
+    while (worker != nullptr) {
+        platform::PumpMessages();
+        if (platform::WaitThreadStep(worker, WAIT_STEP_MS))
+            break;
+        if (!m_bStopping && stopRequested()) {
+            m_bStopping = true;
+            m_progress.Finish();
+            std::fprintf(m_err, "Wait a Moment....\n");
+            if (download)
+                m_session.StopDownload();
+            else
+                m_session.StopUpload();
+        }
+    }
+    platform::PumpMessages();
+    if (worker != nullptr)
+        platform::CloseThreadHandle(worker);
+    m_progress.Finish();
+}
+
+int CXferClient::FinalStatus() const
+{
+    if (!m_result)
+        return m_bStopping ? EXIT_XFER_STOPPED : EXIT_XFER_NO_RESULT;
+    int status = ExitStatusForResult(*m_result);
+    if (status == EXIT_XFER_SUCCESS && IsYmodemUpload() && m_strSavedPath.empty())
+        return EXIT_XFER_NOT_NAMED;
+    return status;
+}
+
+LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case UM_TRANSFER_RESULT:
+        OnTransferResult(static_cast<std::uint16_t>(wParam));
+        break;
+    case UM_SEND_PROGRESS:
+    case UM_RECEIVE_PROGRESS:
+        m_progress.Update(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam),
+                          CProgressMeter::Clock::now());
+        break;
+    case UM_WAIT_NOTICE:
+        m_progress.Finish();
+        std::fprintf(m_err, "Wait a Moment....\n");
+        break;
+    case UM_UPLOAD_FILENAME:
+        OnUploadFileName();
+        break;
+    case UM_UPLOAD_SAVED:
+        OnUploadSaved(wParam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CXferClient::OnTransferResult(std::uint16_t code)
+{
+    m_result = code;
+    m_progress.Finish();
+    const char* text = ResultText(code, m_options.direction);
+    if (text != nullptr)
+        std::fprintf(m_out, "%s\n", text);
+    else
+        std::fprintf(m_out, "Unknown result 0x%04X\n", static_cast<unsigned>(code));
+    std::fflush(m_out);
+}
+
+void CXferClient::OnUploadFileName()
+{
+    m_strUploadName.assign(m_session.m_szRecvName, strnlen(m_session.m_szRecvName, PATH_FIELD));
+    std::string name = UploadEntryName(m_strUploadName);
+    m_progress.Finish();
+    if (!name.empty())
+        std::fprintf(m_err, "Receiving %s\n", JoinUploadPath(m_strUploadFolder, name).c_str());
+}
+
+void CXferClient::OnUploadSaved(WPARAM result)
+{
+    if (!IsYmodemUpload())
+        return;
+    if (result != 0) {
+        if (!DiscardUpload(m_strUploadFolder))
+            std::fprintf(m_err, "could not delete %s\n", m_strFilePath.c_str());
+        return;
+    }
+    m_strSavedPath = SaveUpload(m_strUploadFolder, m_strUploadName);
+    if (m_strSavedPath.empty())
+        std::fprintf(m_err, "could not name the upload \"%s\"; the data are in %s\n",
+                     m_strUploadName.c_str(), m_strFilePath.c_str());
+    else
+        std::fprintf(m_err, "Saved %s\n", m_strSavedPath.c_str());
+}
+
+bool CXferClient::IsYmodemUpload() const
+{
+    return m_options.protocol == PROTOCOL_YMODEM && m_options.direction == XferDirection::Upload;
+}

@@ -1,0 +1,4 @@
+// The --help text of vizedo-xfer.
+#pragma once
+
+extern const char* const g_xferUsage;
