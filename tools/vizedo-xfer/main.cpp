@@ -1,12 +1,12 @@
 // vizedo-xfer: the command-line transfer tool. See XferUsage.cpp for what it does.
-#include "tools/vizedo-xfer/StopSignals.h"
+#include "platform/StopSignals.h"
+#include "platform/Terminal.h"
 #include "tools/vizedo-xfer/XferClient.h"
 #include "tools/vizedo-xfer/XferOptions.h"
 #include "tools/vizedo-xfer/XferResult.h"
 #include "tools/vizedo-xfer/XferUsage.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -27,6 +27,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vizedo-xfer: %s\n", signals.error().c_str());
         return EXIT_XFER_SETUP;
     }
-    CXferClient client(options, stdout, stderr, isatty(STDERR_FILENO) == 1);
+    CXferClient client(options, stdout, stderr, platform::IsTerminal(stderr));
     return client.Run([&signals] { return signals.Pending(); });
 }

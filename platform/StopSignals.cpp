@@ -1,4 +1,4 @@
-#include "tools/vizedo-xfer/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <cerrno>
 #include <csignal>
