@@ -1,4 +1,5 @@
-// The open file of a transfer: read from the start for a download, created empty for an upload.
+// The open file of a transfer: read from the start for a download, created empty for an upload;
+// and the whole-file reads and atomic replaces of the tool's stored text files.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -22,5 +23,12 @@ void CloseFile(HFILE file);
 bool DeleteFile(const char* path);
 bool RenameFile(const char* from, const char* to);   // fails when `to` exists
 bool PathExists(const std::string& path);             // any kind of entry
+
+// The whole content of a stored file; a missing file reads as empty. False on any other error.
+bool ReadWholeFile(const std::string& path, std::string* text);
+
+// Replaces the file's content in one step: a temporary file in the same folder, written and
+// synced, then renamed over it. An existing file's permissions are kept.
+bool ReplaceFileAtomically(const std::string& path, const std::string& text);
 
 }  // namespace platform

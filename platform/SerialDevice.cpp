@@ -1,0 +1,271 @@
+#include "platform/SerialDevice.h"
+
+#include "platform/Termios2.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <fcntl.h>
+#include <new>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct SerialDevice {
+    int fd;
+    int wakeFd;                       // eventfd: a mask change wakes a pending event wait
+    std::atomic<DWORD> mask{0};
+};
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long an event wait pauses on a lost device before it reports it.
+constexpr int LOST_DEVICE_PAUSE_MS = 50;
+
+constexpr short LOST_EVENTS = POLLHUP | POLLERR | POLLNVAL;
+
+int OpenDevice(const std::string& path)
+{
+    int fd;
+    do
+        fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The flock keeps out every other opener, root included; TIOCEXCL adds the terminal's own
+// guard for programs that do not take the lock.
+bool TakeExclusively(int fd)
+{
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 && ioctl(fd, TIOCEXCL) == 0;
+}
+
+// The exclusive flag outlives our descriptor while anyone else keeps the terminal open (a pty's
+// other side), so it is cleared first. Closing goes on whatever these report: the device may
+// already be gone.
+void ReleaseDevice(int fd)
+{
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+}
+
+bool ToLineSettings(const DCB& dcb, LineSettings* settings)
+{
+    static constexpr char PARITY_LETTERS[] = {'N', 'O', 'E', 'M', 'S'};
+    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > SPACEPARITY
+        || (dcb.StopBits != ONESTOPBIT && dcb.StopBits != TWOSTOPBITS))
+        return false;
+    settings->baud = dcb.BaudRate;
+    settings->dataBits = dcb.ByteSize;
+    settings->stopBits = dcb.StopBits == TWOSTOPBITS ? 2 : 1;
+    settings->parity = PARITY_LETTERS[dcb.Parity];
+    settings->parityCheck = dcb.fParity != 0;
+    return true;
+}
+
+void ConsumeWake(HPORT port)
+{
+    std::uint64_t count = 0;
+    // A failure leaves nothing to undo: EAGAIN means the signal was already taken.
+    [[maybe_unused]] ssize_t n = read(port->wakeFd, &count, sizeof count);
+}
+
+// Waits on the wake-up alone for a short while, so that a caller looping on a lost device
+// does not spin, yet a mask change still ends the pause at once.
+bool PauseOnLostDevice(HPORT port)
+{
+    pollfd wake{port->wakeFd, POLLIN, 0};
+    if (poll(&wake, 1, LOST_DEVICE_PAUSE_MS) > 0)
+        ConsumeWake(port);
+    return false;
+}
+
+bool HasQueuedInput(HPORT port)
+{
+    DWORD count = 0;
+    return InputQueueLength(port, &count) && count > 0;
+}
+
+// Waits for the device to take more bytes until `deadline`; false once it has passed.
+bool WaitWritable(int fd, SteadyClock::time_point deadline)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd out{fd, POLLOUT, 0};
+    return poll(&out, 1, static_cast<int>(left.count())) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+HPORT OpenSerialPort(const std::string& path)
+{
+    int fd = OpenDevice(path);
+    if (fd < 0)
+        return nullptr;
+    if (!TakeExclusively(fd)) {
+        close(fd);
+        return nullptr;
+    }
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    HPORT port = wakeFd >= 0 ? new (std::nothrow) SerialDevice{fd, wakeFd} : nullptr;
+    if (port == nullptr) {
+        ReleaseDevice(fd);
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
+    return port;
+}
+
+void CloseSerialPort(HPORT port)
+{
+    if (port == nullptr)
+        return;
+    ReleaseDevice(port->fd);
+    close(port->wakeFd);
+    delete port;
+}
+
+bool ConfigureSerialPort(HPORT port, const DCB& dcb)
+{
+    LineSettings settings {};
+    return port != nullptr && ToLineSettings(dcb, &settings)
+        && ApplyLineSettings(port->fd, settings);
+}
+
+bool SetDtr(HPORT port, bool on)
+{
+    if (port == nullptr)
+        return false;
+    int bits = TIOCM_DTR;
+    if (ioctl(port->fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+        return true;
+    return errno == ENOTTY || errno == EINVAL;
+}
+
+bool PurgeSerialPort(HPORT port)
+{
+    return port != nullptr && tcflush(port->fd, TCIOFLUSH) == 0;
+}
+
+bool InputQueueLength(HPORT port, DWORD* count)
+{
+    *count = 0;
+    int queued = 0;
+    if (port == nullptr || ioctl(port->fd, FIONREAD, &queued) != 0)
+        return false;
+    *count = static_cast<DWORD>(queued);
+    return true;
+}
+
+bool ReadSerial(HPORT port, void* buffer, DWORD length, DWORD* bytesRead)
+{
+    *bytesRead = 0;
+    if (port == nullptr)
+        return false;
+    if (length == 0)
+        return true;
+    for (;;) {
+        ssize_t n = read(port->fd, buffer, length);
+        if (n > 0) {
+            *bytesRead = static_cast<DWORD>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Nothing queued is EAGAIN; an end of file on a terminal means it was hung up.
+        return n < 0 && errno == EAGAIN;
+    }
+}
+
+bool WriteSerial(HPORT port, const void* buffer, DWORD length, DWORD* bytesWritten)
+{
+    *bytesWritten = 0;
+    if (port == nullptr)
+        return false;
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(10ULL * length + 10);
+    const char* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < length) {
+        ssize_t n = write(port->fd, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            *bytesWritten = done;
+            return done > 0;
+        }
+        if (!WaitWritable(port->fd, deadline))
+            break;
+    }
+    *bytesWritten = done;
+    return true;
+}
+
+bool SetEventMask(HPORT port, DWORD mask)
+{
+    if (port == nullptr)
+        return false;
+    port->mask.store(mask);
+    std::uint64_t one = 1;
+    // EAGAIN: the counter is full, so a wake-up is pending anyway.
+    return write(port->wakeFd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+}
+
+bool WaitSerialEvent(HPORT port, DWORD* events)
+{
+    *events = 0;
+    if (port == nullptr)
+        return false;
+    for (;;) {
+        bool wantInput = (port->mask.load() & EV_RXCHAR) != 0;
+        pollfd fds[2] = {{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
+                         {port->wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return PauseOnLostDevice(port);
+        }
+        if (fds[1].revents & POLLIN) {
+            ConsumeWake(port);
+            return true;
+        }
+        // A hung-up terminal also reports POLLIN; only bytes still queued count as input.
+        bool lost = (fds[0].revents & LOST_EVENTS) != 0;
+        if (lost && !(wantInput && HasQueuedInput(port)))
+            return PauseOnLostDevice(port);
+        if (fds[0].revents & (POLLIN | LOST_EVENTS)) {
+            *events = EV_RXCHAR;
+            return true;
+        }
+    }
+}
+
+bool ProbeSerialDevice(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    int fd = OpenDevice(path);
+    if (fd >= 0) {
+        // Only the answer of the open matters here.
+        close(fd);
+        return true;
+    }
+    return errno != ENOENT && errno != ENODEV && errno != ENXIO && errno != EIO;
+}
+
+int SerialFd(HPORT port)
+{
+    return port != nullptr ? port->fd : -1;
+}
+
+}  // namespace platform
