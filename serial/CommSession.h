@@ -2,6 +2,7 @@
 // one transfer at a time on a worker thread.
 #pragma once
 
+#include "platform/File.h"
 #include "platform/Messaging.h"
 #include "platform/Thread.h"
 #include "protocol/TransferContext.h"
@@ -35,18 +36,25 @@ public:
     int StopUpload();
     void WaitThread(platform::HTHREAD thread);
 
-    CCommPort* m_pPort;
+    CCommPort* m_pPort;   // owned
     std::atomic<platform::HTHREAD> m_hRecvThread{nullptr};
     std::atomic<int> m_bReceiving{0};
 
 private:
     static unsigned ReceiveThreadProc(void* comm);
+    void ReceiveQueued();
+    bool WaitForQueued(unsigned length, unsigned polls);
+
+    bool ReadyForTransfer();
+    int StartTransfer(platform::HFILE file, std::atomic<platform::HTHREAD>& handle,
+                      std::atomic<int>& flag, platform::ThreadProc worker);
     int StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag,
                     platform::ThreadProc worker);
     int StopWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag);
     void WaitForEndingWorker();
 
-    // A second handle to the last worker started, so that a disconnect can wait for a worker
-    // that already closed its own handle but is still restarting the receive thread.
+    // A second handle to the last worker started, so that a disconnect or the next start can
+    // wait for a worker that already closed its own handle but is still restarting the
+    // receive thread.
     platform::HTHREAD m_hLastWorker = nullptr;
 };

@@ -1,0 +1,160 @@
+// Starting, stopping and waiting for the transfer workers.
+#include "serial/CommSession.h"
+
+#include "protocol/Messages.h"
+#include "protocol/Workers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+platform::ThreadProc DownloadWorker(int protocol)
+{
+    switch (protocol) {
+    case PROTOCOL_XMODEM:
+        return &XmodemDownloadWorker;
+    case PROTOCOL_YMODEM:
+        return &YmodemDownloadWorker;
+    default:
+        return nullptr;
+    }
+}
+
+platform::ThreadProc UploadWorker(int protocol)
+{
+    switch (protocol) {
+    case PROTOCOL_XMODEM:
+        return &XmodemUploadWorker;
+    case PROTOCOL_YMODEM:
+        return &YmodemUploadWorker;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+int CCommSession::StartDownload(const char* path, int protocol)
+{
+    // The Y-Modem header carries the path from a fixed field; a longer one would be cut.
+    if (std::strlen(path) >= PATH_FIELD || !ReadyForTransfer())
+        return 0;
+    platform::HFILE file = platform::OpenFileForRead(path);
+    if (file == nullptr)
+        return 0;
+    if (protocol == PROTOCOL_YMODEM)
+        std::snprintf(m_szSendPath, sizeof m_szSendPath, "%s", path);
+    return StartTransfer(file, m_hDownloadThread, m_bDownloading, DownloadWorker(protocol));
+}
+
+int CCommSession::StartUpload(const char* path, int protocol)
+{
+    if (!ReadyForTransfer())
+        return 0;
+    platform::HFILE file = platform::CreateFileForWrite(path);
+    if (file == nullptr)
+        return 0;
+    std::memset(m_szRecvName, 0, sizeof m_szRecvName);
+    return StartTransfer(file, m_hUploadThread, m_bUploading, UploadWorker(protocol));
+}
+
+int CCommSession::StopDownload()
+{
+    return StopWorker(m_hDownloadThread, m_bDownloading);
+}
+
+int CCommSession::StopUpload()
+{
+    return StopWorker(m_hUploadThread, m_bUploading);
+}
+
+void CCommSession::WaitThread(platform::HTHREAD thread)
+{
+    while (!platform::WaitThreadStep(thread, 10)) {
+        m_pPort->SetMask(0);
+        platform::PumpMessages();
+    }
+    // A last step may have cleared the mask just after an ending worker set it for the
+    // receive thread it restarted; that thread would then wait for nothing.
+    if (m_bReceiving)
+        m_pPort->SetMask(EV_RXCHAR);
+}
+
+// True when the port is open and no worker holds a handle. A worker that ended by itself may
+// still be restarting the receive thread: it is waited for, so a start never races it.
+bool CCommSession::ReadyForTransfer()
+{
+    if (!m_pPort->m_bOpen || m_hDownloadThread.load() != nullptr ||
+        m_hUploadThread.load() != nullptr)
+        return false;
+    WaitForEndingWorker();
+    return true;
+}
+
+// Owns `file` from here on: without a worker it is closed and the receive thread restarted.
+int CCommSession::StartTransfer(platform::HFILE file, std::atomic<platform::HTHREAD>& handle,
+                                std::atomic<int>& flag, platform::ThreadProc worker)
+{
+    m_hFile = file;
+    StopReceiver();
+    if (worker != nullptr && StartWorker(handle, flag, worker))
+        return 1;
+    platform::CloseFile(m_hFile);
+    m_hFile = nullptr;
+    StartReceiver();
+    return 0;
+}
+
+int CCommSession::StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag,
+                              platform::ThreadProc worker)
+{
+    platform::HTHREAD thread =
+        platform::CreateThreadSuspended(worker, static_cast<CTransferContext*>(this));
+    if (thread == nullptr)
+        return 0;
+    platform::HTHREAD second = platform::DuplicateThreadHandle(thread);
+    handle = thread;
+    flag = 1;
+    m_pPort->SetMask(0);
+    if (second == nullptr || !platform::ResumeThread(thread)) {
+        flag = 0;
+        handle = nullptr;
+        platform::CloseThreadHandle(thread);
+        if (second != nullptr)
+            platform::CloseThreadHandle(second);
+        return 0;
+    }
+    m_hLastWorker = second;
+    return 1;
+}
+
+// Whoever clears the run flag first closes the handle: this stopper after waiting, or the
+// worker itself when it got there first.
+int CCommSession::StopWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag)
+{
+    if (handle.load() == nullptr)
+        return 1;
+    int wasRunning = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_csLock);
+        wasRunning = flag.exchange(0);
+    }
+    if (!wasRunning)
+        return 1;
+    platform::HTHREAD thread = handle.load();
+    WaitThread(thread);
+    platform::CloseThreadHandle(thread);
+    handle = nullptr;
+    return 1;
+}
+
+void CCommSession::WaitForEndingWorker()
+{
+    if (m_hLastWorker == nullptr)
+        return;
+    WaitThread(m_hLastWorker);
+    platform::CloseThreadHandle(m_hLastWorker);
+    m_hLastWorker = nullptr;
+}
