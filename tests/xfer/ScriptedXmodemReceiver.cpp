@@ -16,8 +16,20 @@ ScriptedXmodemReceiver::ScriptedXmodemReceiver(int master, std::vector<std::uint
 
 ScriptedXmodemReceiver::~ScriptedXmodemReceiver()
 {
+    Stop();
+}
+
+void ScriptedXmodemReceiver::Stop()
+{
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+const std::vector<std::uint8_t>& ScriptedXmodemReceiver::received()
+{
+    Stop();
+    return m_received;
 }
 
 bool ScriptedXmodemReceiver::ReadExactly(std::uint8_t* buffer, std::size_t length)

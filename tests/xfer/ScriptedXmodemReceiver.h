@@ -18,11 +18,13 @@ public:
 
     void Begin() { m_begin = true; }
 
-    // Data bytes of every block answered with ACK. Call after the transfer ended.
-    const std::vector<std::uint8_t>& received() const { return m_received; }
+    // Data bytes of every block answered with ACK. Call after the transfer ended: it stops the
+    // receiver's thread first, so the bytes are read only once it is done writing them.
+    const std::vector<std::uint8_t>& received();
     unsigned blocks() const { return m_blocks; }
 
 private:
+    void Stop();
     void Run();
     bool ReadExactly(std::uint8_t* buffer, std::size_t length);
 
