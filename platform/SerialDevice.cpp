@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -104,6 +105,18 @@ bool WaitWritable(int fd, SteadyClock::time_point deadline)
     return poll(&out, 1, static_cast<int>(left.count())) >= 0 || errno == EINTR;
 }
 
+// Waits until the device has sent what is queued, 10 ms per byte plus 10 ms at most. A device
+// that cannot tell how much is queued is not waited for.
+void DrainOutput(int fd)
+{
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+        return;
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(10LL * queued + 10);
+    while (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && SteadyClock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 HPORT OpenSerialPort(const std::string& path)
@@ -151,9 +164,15 @@ bool SetDtr(HPORT port, bool on)
     return errno == ENOTTY || errno == EINVAL;
 }
 
+// Bytes just written are only queued when write() returns: flushing output would destroy a
+// reply sent a moment ago (a NAK before the next request). So they are let out, for at most
+// the time a write of them is given, and only input is dropped.
 bool PurgeSerialPort(HPORT port)
 {
-    return port != nullptr && tcflush(port->fd, TCIOFLUSH) == 0;
+    if (port == nullptr)
+        return false;
+    DrainOutput(port->fd);
+    return tcflush(port->fd, TCIFLUSH) == 0;
 }
 
 bool InputQueueLength(HPORT port, DWORD* count)

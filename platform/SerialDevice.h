@@ -22,7 +22,7 @@ bool ConfigureSerialPort(HPORT port, const DCB& dcb);
 // Raises or drops DTR. Devices without modem lines (ptys) refuse it; that is not an error.
 bool SetDtr(HPORT port, bool on);
 
-// Discards both directions' queued bytes.
+// Lets queued output go out (bounded by the write time-out) and discards queued input.
 bool PurgeSerialPort(HPORT port);
 
 // Bytes waiting in the input queue; false when the device is lost.

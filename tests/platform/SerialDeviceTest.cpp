@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <chrono>
 #include <fcntl.h>
@@ -333,6 +334,31 @@ TEST_F(SerialDeviceTest, QueueLengthCountsWaitingBytesAndPurgeDropsThem)
     EXPECT_EQ(queued, 0u);
     EXPECT_TRUE(SetDtr(port, true));
     EXPECT_TRUE(SetDtr(port, false));
+}
+
+// A worker answers NAK and purges before its next request; the NAK must still reach the peer.
+// On a pty an output flush right after the first write to a fresh line drops the byte more
+// often than not, so each round takes a new line.
+TEST(SerialDevicePurgeTest, KeepsWhatWasJustWrittenAndDropsInput)
+{
+    for (int round = 0; round < 20; ++round) {
+        PtyPair line;
+        std::unique_ptr<SerialDevice, decltype(&CloseSerialPort)> port(
+            OpenSerialPort(line.slavePath()), &CloseSerialPort);
+        ASSERT_NE(port, nullptr);
+        line.Send("stale");
+        DWORD queued = 0;
+        while (InputQueueLength(port.get(), &queued) && queued < 5)
+            std::this_thread::yield();
+        const unsigned char reply = 0x15;  // NAK
+        DWORD written = 0;
+        ASSERT_TRUE(WriteSerial(port.get(), &reply, 1, &written));
+        ASSERT_TRUE(PurgeSerialPort(port.get()));
+        EXPECT_TRUE(InputQueueLength(port.get(), &queued));
+        EXPECT_EQ(queued, 0u);
+        ASSERT_EQ(line.Receive(1, std::chrono::seconds(30)), std::vector<unsigned char>{reply})
+            << "round " << round;
+    }
 }
 
 TEST_F(SerialDeviceTest, WriteToAStalledLineReturnsTheCountTaken)
