@@ -131,18 +131,20 @@ class LineSettingsTest : public SerialTest, public testing::WithParamInterface<L
 TEST_P(LineSettingsTest, OpenAppliesTheConfiguration)
 {
     const LineCase& c = GetParam();
-    const bool plainLine = c.expected.dataBits == 8 && c.expected.parity == 'N';
-    if (!plainLine && !PtyKeepsSevenEvenBits(pty.slavePath()))
-        GTEST_SKIP() << "this kernel's ptys hold only 8 data bits without parity";
+    // Where the pty forces 8 data bits without parity, the rest of the frame is still checked
+    // here; the parity bits themselves are checked against the raw flags in the platform tests.
+    const bool framesKept = PtyKeepsSevenEvenBits(pty.slavePath());
     CCommPort port;
     ASSERT_EQ(port.SetPortConfig(1, c.dcb), 1);
     ASSERT_EQ(port.Open(), 1);
     const platform::LineSettings s = ReadBack(port);
     EXPECT_EQ(s.baud, c.expected.baud);
-    EXPECT_EQ(s.dataBits, c.expected.dataBits);
     EXPECT_EQ(s.stopBits, c.expected.stopBits);
-    EXPECT_EQ(s.parity, c.expected.parity);
     EXPECT_EQ(s.parityCheck, c.expected.parityCheck);
+    if (framesKept) {
+        EXPECT_EQ(s.dataBits, c.expected.dataBits);
+        EXPECT_EQ(s.parity, c.expected.parity);
+    }
     EXPECT_EQ(port.Close(), 1);
 }
 

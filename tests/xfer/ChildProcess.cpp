@@ -52,22 +52,22 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSpec& spec)
+ChildProcess::ChildProcess(const ChildLaunch& launch)
     : m_outPath(TempPath("out")), m_errPath(TempPath("err"))
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (spec.io >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, spec.io, 0);
-        posix_spawn_file_actions_adddup2(&actions, spec.io, 1);
+    if (launch.io >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, launch.io, 0);
+        posix_spawn_file_actions_adddup2(&actions, launch.io, 1);
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, spec.captureStdout ? m_outPath.c_str() : "/dev/null",
+        posix_spawn_file_actions_addopen(&actions, 1, launch.captureStdout ? m_outPath.c_str() : "/dev/null",
                                          O_WRONLY | O_TRUNC, 0600);
     }
     posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), O_WRONLY | O_TRUNC, 0600);
-    if (!spec.workDir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, spec.workDir.c_str());
+    if (!launch.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
     // Signals blocked by the test runner must not stay blocked in the child.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -75,8 +75,8 @@ ChildProcess::ChildProcess(const ChildSpec& spec)
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    std::vector<std::string> args = spec.argv;
-    std::vector<std::string> env = Environment(spec.env);
+    std::vector<std::string> args = launch.argv;
+    std::vector<std::string> env = Environment(launch.env);
     std::vector<char*> argp = Pointers(args);
     std::vector<char*> envp = Pointers(env);
     int rc = posix_spawn(&m_pid, argp[0], &actions, &attr, argp.data(), envp.data());
@@ -84,7 +84,7 @@ ChildProcess::ChildProcess(const ChildSpec& spec)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         m_pid = -1;
-        ADD_FAILURE() << "cannot start " << spec.argv[0] << ": " << rc;
+        ADD_FAILURE() << "cannot start " << launch.argv[0] << ": " << rc;
     }
 }
 

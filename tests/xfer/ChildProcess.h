@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::string workDir;              // empty: the test's own
     std::vector<std::string> env;     // NAME=value added to the test's environment
@@ -16,7 +16,7 @@ struct ChildSpec {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const ChildSpec& spec);
+    explicit ChildProcess(const ChildLaunch& launch);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -23,25 +23,25 @@ std::string XferRig::Folder(const std::string& name) const
     return path;
 }
 
-ChildSpec XferRig::Xfer(const std::vector<std::string>& args) const
+ChildLaunch XferRig::Xfer(const std::vector<std::string>& args) const
 {
-    ChildSpec spec;
-    spec.argv.push_back(VIZEDO_XFER_PATH);
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.env.push_back("VIZEDO_HOME=" + m_home.dir());
-    return spec;
+    ChildLaunch launch;
+    launch.argv.push_back(VIZEDO_XFER_PATH);
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.env.push_back("VIZEDO_HOME=" + m_home.dir());
+    return launch;
 }
 
-ChildSpec XferRig::Lrzsz(const std::vector<std::string>& argv, const std::string& workDir) const
+ChildLaunch XferRig::Lrzsz(const std::vector<std::string>& argv, const std::string& workDir) const
 {
-    ChildSpec spec;
-    spec.argv = argv;
-    spec.argv[0] = "/usr/bin/" + argv[0];
-    spec.workDir = workDir;
-    spec.io = m_pty.master();
+    ChildLaunch launch;
+    launch.argv = argv;
+    launch.argv[0] = "/usr/bin/" + argv[0];
+    launch.workDir = workDir;
+    launch.io = m_pty.master();
     // The tests may run under a sanitizer; lrzsz must not inherit its runtime options.
-    spec.env.push_back(std::string("LD_PRELOAD=") + LRZSZ_SHIM_PATH);
-    return spec;
+    launch.env.push_back(std::string("LD_PRELOAD=") + LRZSZ_SHIM_PATH);
+    return launch;
 }
 
 void XferRig::WriteToSlave(const std::string& bytes) const

@@ -20,9 +20,9 @@ public:
     std::string Folder(const std::string& name) const;
 
     // Runs vizedo-xfer with these arguments after the program name.
-    ChildSpec Xfer(const std::vector<std::string>& args) const;
+    ChildLaunch Xfer(const std::vector<std::string>& args) const;
     // Runs an lrzsz program on the pty master, with the flush shim preloaded.
-    ChildSpec Lrzsz(const std::vector<std::string>& argv, const std::string& workDir) const;
+    ChildLaunch Lrzsz(const std::vector<std::string>& argv, const std::string& workDir) const;
     // Writes bytes to the slave side, as the tool would.
     void WriteToSlave(const std::string& bytes) const;
     // Waits (hang guard only) until the tool's side has written `byte` to the line.
