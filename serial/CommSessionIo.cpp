@@ -5,6 +5,12 @@
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 
+namespace {
+
+constexpr unsigned LOST_DEVICE_PAUSE_MS = 10;
+
+}  // namespace
+
 unsigned CCommSession::ReadBlock(void* buffer, unsigned length, unsigned polls)
 {
     if (length == 0)
@@ -18,7 +24,8 @@ unsigned CCommSession::ReadBlock(void* buffer, unsigned length, unsigned polls)
 }
 
 // Looks at the input queue up to `polls` times, 1 ms apart, until `length` bytes wait there.
-// Gives up at once when no transfer runs, and when the device is lost: no wait can help then.
+// Gives up at once when no transfer runs, and after a short pause when the device is lost: no
+// wait can help then.
 bool CCommSession::WaitForQueued(unsigned length, unsigned polls)
 {
     for (unsigned i = 0; i < polls; ++i) {
@@ -26,8 +33,11 @@ bool CCommSession::WaitForQueued(unsigned length, unsigned polls)
             return false;
         DWORD errors = 0;
         COMSTAT status{};
-        if (!m_pPort->ClearError(&errors, &status))
+        if (!m_pPort->ClearError(&errors, &status)) {
+            // Workers that retry until Cancel would otherwise spin on the lost device.
+            platform::Sleep(LOST_DEVICE_PAUSE_MS);
             return false;
+        }
         if (status.cbInQue >= length)
             return true;
         platform::Sleep(1);

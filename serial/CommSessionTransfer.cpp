@@ -56,7 +56,6 @@ int CCommSession::StartUpload(const char* path, int protocol)
     platform::HFILE file = platform::CreateFileForWrite(path);
     if (file == nullptr)
         return 0;
-    std::memset(m_szRecvName, 0, sizeof m_szRecvName);
     return StartTransfer(file, m_hUploadThread, m_bUploading, UploadWorker(protocol));
 }
 
@@ -115,6 +114,10 @@ int CCommSession::StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomi
     if (thread == nullptr)
         return 0;
     platform::HTHREAD second = platform::DuplicateThreadHandle(thread);
+    // An upload clears the last announced name only once its worker exists; a refused start
+    // keeps it.
+    if (second != nullptr && &flag == &m_bUploading)
+        std::memset(m_szRecvName, 0, sizeof m_szRecvName);
     handle = thread;
     flag = 1;
     m_pPort->SetMask(0);

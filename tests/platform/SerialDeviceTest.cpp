@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -438,6 +440,38 @@ TEST_F(SerialDeviceTest, ClosedPeerIsReportedAsLostDevice)
     EXPECT_FALSE(InputQueueLength(port, &n));
     EXPECT_FALSE(WriteSerial(port, "x", 1, &n));
     EXPECT_EQ(n, 0u);
+}
+
+// Descriptors of this process, each with whether it is closed on exec.
+std::vector<std::pair<int, bool>> OpenDescriptors()
+{
+    std::vector<std::pair<int, bool>> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            fds.emplace_back(fd, (flags & FD_CLOEXEC) != 0);
+    }
+    return fds;
+}
+
+// A forked helper must not keep the port (and its lock) alive, and a closed port leaves
+// nothing behind: the wake-up descriptor goes with the device.
+TEST(SerialDeviceDescriptors, AreCloseOnExecAndAllReleasedByClose)
+{
+    PtyPair pty;
+    const auto before = OpenDescriptors();
+    HPORT port = OpenSerialPort(pty.slavePath());
+    ASSERT_NE(port, nullptr);
+    const auto open = OpenDescriptors();
+    EXPECT_EQ(open.size(), before.size() + 2);
+    for (const auto& [fd, cloexec] : open) {
+        if (std::find(before.begin(), before.end(), std::make_pair(fd, cloexec)) == before.end()) {
+            EXPECT_TRUE(cloexec) << "descriptor " << fd;
+        }
+    }
+    CloseSerialPort(port);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace

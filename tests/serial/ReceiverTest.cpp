@@ -99,3 +99,14 @@ TEST_F(SessionTest, WaitingForAnotherThreadLeavesTheReceiverListening)
     PumpUntil([&] { return target.ReceivedBytes().size() >= 5; }, "bytes after the wait");
     ExpectDelivered(target, {'a', 'f', 't', 'e', 'r'});
 }
+
+TEST_F(SessionTest, LostDeviceBetweenTransfersStillDisconnects)
+{
+    HangUp(pty);
+    // Long enough for the receive thread to meet the hang-up and wait on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(session.Disconnect(), 1);
+    EXPECT_EQ(session.m_hRecvThread.load(), nullptr);
+    EXPECT_EQ(session.m_pPort->m_bOpen, 0);
+    EXPECT_TRUE(target.messages.empty());
+}

@@ -3,6 +3,8 @@
 #include "protocol/Messages.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 
@@ -68,4 +70,12 @@ bool ProcessHasOpen(const std::string& path)
             return true;
     }
     return false;
+}
+
+void HangUp(const PtyPair& pty)
+{
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    EXPECT_GE(dup2(null, pty.master()), 0);
+    close(null);
 }

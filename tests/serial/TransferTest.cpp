@@ -98,10 +98,15 @@ TEST_P(RefusedStartTest, ClosesTheFileAndKeepsTheReceiver)
     const RefusedStart& c = GetParam();
     const std::string path =
         c.fileExists ? MakeFile("transfer.bin", 300) : home.Path("missing/transfer.bin");
+    std::strcpy(session.m_szSendPath, "earlier.bin");
+    std::strcpy(session.m_szRecvName, "earlier.wcs");
     const int started = c.upload ? session.StartUpload(path.c_str(), c.protocol)
                                  : session.StartDownload(path.c_str(), c.protocol);
     EXPECT_EQ(started, 0);
     ExpectIdle();
+    // Only a started transfer replaces the names of the last one.
+    EXPECT_STREQ(session.m_szSendPath, "earlier.bin");
+    EXPECT_STREQ(session.m_szRecvName, "earlier.wcs");
     if (c.fileExists) {
         EXPECT_FALSE(ProcessHasOpen(path));
     }
@@ -295,3 +300,60 @@ INSTANTIATE_TEST_SUITE_P(
                     Destruction{"XmodemDownload", false, PROTOCOL_XMODEM},
                     Destruction{"YmodemDownload", false, PROTOCOL_YMODEM}),
     [](const testing::TestParamInfo<Destruction>& info) { return std::string(info.param.name); });
+
+struct LostDevice {
+    const char* name;
+    bool upload;
+    int protocol;
+    bool afterFirstBlock;   // a download whose first block is out when the line goes
+    bool endsByItself;      // else it waits for a header until cancelled
+};
+
+void PrintTo(const LostDevice& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LostDeviceTest : public TransferTest, public testing::WithParamInterface<LostDevice> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, LostDeviceTest,
+    testing::Values(LostDevice{"XmodemUpload", true, PROTOCOL_XMODEM, false, true},
+                    LostDevice{"YmodemUpload", true, PROTOCOL_YMODEM, false, false},
+                    LostDevice{"XmodemDownload", false, PROTOCOL_XMODEM, false, true},
+                    LostDevice{"XmodemDownloadMidFile", false, PROTOCOL_XMODEM, true, true},
+                    LostDevice{"YmodemDownload", false, PROTOCOL_YMODEM, false, true}),
+    [](const testing::TestParamInfo<LostDevice>& info) { return std::string(info.param.name); });
+
+// The adapter vanishes during a transfer: every read and write fails at once, the worker ends
+// by itself with its result (or, waiting for a header, on Cancel), and the session
+// disconnects without waiting on the dead line.
+TEST_P(LostDeviceTest, WorkerEndsByItselfAndTheSessionDisconnects)
+{
+    const LostDevice& c = GetParam();
+    const std::string path = MakeFile("file.bin", 3000);
+    const int started = c.upload ? session.StartUpload(path.c_str(), c.protocol)
+                                 : session.StartDownload(path.c_str(), c.protocol);
+    ASSERT_EQ(started, 1);
+    if (c.afterFirstBlock) {
+        pty.Send("C");
+        ASSERT_EQ(pty.Receive(3 + 1024 + 2, std::chrono::seconds(10)).size(), 1029u);
+    }
+    HangUp(pty);
+    if (!c.endsByItself) {
+        EXPECT_EQ(session.StopUpload(), 1);
+    }
+    const UINT progress = c.upload ? UM_RECEIVE_PROGRESS : UM_SEND_PROGRESS;
+    // The Y-Modem upload worker reports UM_UPLOAD_SAVED after its progress message.
+    ASSERT_TRUE(PumpUntil([&] { return !target.Of(progress).empty() &&
+                                       target.Of(progress).back() == std::pair<WPARAM, LPARAM>{0, 0}; },
+                          "the worker's end"));
+    ASSERT_TRUE(PumpUntil([&] { return session.m_bReceiving.load() == 1; }, "the restarted receiver"));
+    ASSERT_FALSE(target.Of(UM_TRANSFER_RESULT).empty());
+    EXPECT_NE(target.Of(UM_TRANSFER_RESULT).back().first, WPARAM{RESULT_SUCCESS});
+    EXPECT_EQ(session.Disconnect(), 1);
+    ExpectIdle();
+    EXPECT_EQ(session.m_hRecvThread.load(), nullptr);
+    EXPECT_EQ(session.m_pPort->m_bOpen, 0);
+    EXPECT_FALSE(ProcessHasOpen(path));
+}
