@@ -155,7 +155,12 @@ bool CXmodemUpload::ReceiveBlockBody(unsigned len, std::uint8_t* data,
         return false;
     if (m_session.ReadTimed(data, len, BLOCK_POLLS) != len)
         return false;
-    if (!ReceiveCrc(m_session, Crc16Block(data, static_cast<std::uint16_t>(len)), BLOCK_POLLS))
+    // Both check bytes within one wait; a lone byte stays queued for the next pass.
+    std::uint8_t check[2];
+    if (m_session.ReadTimed(check, 2, BLOCK_POLLS) != 2)
+        return false;
+    const std::uint16_t crc = Crc16Block(data, static_cast<std::uint16_t>(len));
+    if (check[0] != crc >> 8 || check[1] != (crc & 0xFF))
         return false;
     blockNumber = numbers[0];
     return true;

@@ -213,6 +213,32 @@ TEST_F(XmodemUploadTest, DamagedCopiesAreRefusedWithNak)
     }
 }
 
+// The two check bytes are awaited together: a lone first byte ends the pass unread, and the
+// next pass takes it as a stray start byte, so two refusals go out before the good copy.
+TEST_F(XmodemUploadTest, LoneCheckByteIsNotTakenForTheWholeCheck)
+{
+    platform::SetClockSpeed(100);   // the 10000-poll wait for the missing check byte
+    const Bytes data = Announcing(128, 128);
+    const Bytes good = Frame(1, data);
+    const unsigned char highCheck = good[3 + 128];
+    ASSERT_TRUE(highCheck != SOH && highCheck != STX && highCheck != EOT && highCheck != CAN &&
+                highCheck != ESC);
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        box.Send(Bytes(good.begin(), good.end() - 1));
+        box.Expect(Bytes{NAK}, "refusal of the block without its last check byte");
+        box.Send(good);
+        box.Expect(Bytes{NAK, ACK}, "refusal of the lone check byte, then ACK of the good copy");
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 128),
+                                                         Result(RESULT_SUCCESS),
+                                                         ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), data);
+}
+
 TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)
 {
     const auto blocks = BlocksAnnouncing(1000, {128, 128});

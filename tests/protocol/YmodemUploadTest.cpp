@@ -175,6 +175,26 @@ TEST_F(YmodemUploadTest, DamagedBlockIsRefusedAndTakenAgain)
     EXPECT_EQ(FileBytes(path), Bytes(block.begin(), block.begin() + 100));
 }
 
+TEST_F(YmodemUploadTest, SixtyRefusalsThenTheNextCopyIsCancelled)
+{
+    const Bytes block = Pattern(128);
+    Bytes damaged = Frame(1, block);
+    damaged.back() ^= 0x01;
+    RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
+        SendHeader(box, HeaderData(std::string("d.bin\0" "128", 9)));
+        for (int copy = 1; copy <= 60; ++copy) {
+            box.Send(damaged);
+            box.Expect(Bytes{NAK}, "refusal of copy " + std::to_string(copy));
+        }
+        box.Send(Frame(1, block));
+        box.Expect(Bytes{CAN, CAN}, "two CAN for copy 61");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{UploadFileName(), Result(RESULT_NO_DATA), ReceiveProgress(0, 0),
+                                    UploadSaved(RESULT_STOPPED)}));
+}
+
 TEST_F(YmodemUploadTest, Block256IsExpectedAsZero)
 {
     std::vector<Bytes> blocks;
