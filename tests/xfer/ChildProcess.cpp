@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -23,8 +24,11 @@ std::string TempPath(const char* tag)
     char tmpl[64];
     std::snprintf(tmpl, sizeof tmpl, "/tmp/vizedo-child-%s-XXXXXX", tag);
     int fd = mkstemp(tmpl);
-    if (fd >= 0)
-        close(fd);
+    if (fd < 0) {
+        ADD_FAILURE() << "mkstemp " << tmpl << ": " << std::strerror(errno);
+        return {};
+    }
+    close(fd);
     return tmpl;
 }
 

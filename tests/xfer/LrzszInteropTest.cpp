@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -23,15 +22,6 @@ std::string Padded(const std::string& data)
     std::string out = data;
     out.resize((data.size() + SHORT_BLOCK - 1) / SHORT_BLOCK * SHORT_BLOCK, static_cast<char>(BLOCK_PAD));
     return out;
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string SizeName(const testing::TestParamInfo<std::size_t>& info)
@@ -57,7 +47,7 @@ TEST_P(YmodemDownloadToRb, ArrivesByteIdentical)
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
     EXPECT_EQ(xfer.Stdout(), "Download Success!!\n");
     EXPECT_EQ(rb.Wait(kGuardSeconds), 0) << rb.Stderr();
-    EXPECT_EQ(Entries(received), std::vector<std::string>{"image.wcs"});
+    EXPECT_EQ(FolderEntries(received), std::vector<std::string>{"image.wcs"});
     EXPECT_TRUE(ReadWholeFile(received + "/image.wcs") == data);
 }
 
@@ -86,7 +76,7 @@ TEST_P(YmodemUploadFromSb, ArrivesByteIdenticalUnderTheAnnouncedName)
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
     EXPECT_EQ(xfer.Stdout(), "Upload Success\n");
     EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"dump.wcs"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"dump.wcs"});
     EXPECT_TRUE(ReadWholeFile(folder + "/dump.wcs") == data);
 }
 
@@ -110,7 +100,7 @@ TEST(YmodemUploadFromSb, TakenNameGetsNumbered)
     ChildProcess xfer(rig.Xfer({"upload", "--protocol", "ymodem", "--port", "1", folder}));
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
     EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"log(1).txt", "log.txt"}));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"log(1).txt", "log.txt"}));
     EXPECT_TRUE(ReadWholeFile(folder + "/log(1).txt") == data);
     EXPECT_EQ(ReadWholeFile(folder + "/log.txt"), "older");
 }
@@ -131,7 +121,7 @@ TEST_P(XmodemUploadFromSx, HoldsTheDataPaddedToWholeBlocks)
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
     EXPECT_EQ(xfer.Stdout(), "Upload Success\n");
     EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"dump.bin"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"dump.bin"});
     EXPECT_TRUE(ReadWholeFile(folder + "/dump.bin") == Padded(data));
 }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/Blocks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ bool ScriptedXmodemReceiver::ReadExactly(std::uint8_t* buffer, std::size_t lengt
         ssize_t n = read(m_master, buffer + done, length - done);
         if (n > 0)
             done += static_cast<std::size_t>(n);
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            break;   // the line is gone: no more blocks can come
     }
     return done == length;
 }

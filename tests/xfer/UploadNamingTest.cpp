@@ -1,4 +1,5 @@
 #include "app/UploadNaming.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A temporary folder, removed with everything in it at the end of the test.
 class Scratch {
 public:
-    Scratch()
-    {
-        char tmpl[] = "/tmp/vizedo-naming-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    const std::string& dir() const { return m_dir; }
-    std::string Put(const std::string& name, const std::string& text = "x") const
-    {
-        std::ofstream(m_dir + "/" + name, std::ios::binary) << text;
-        return m_dir + "/" + name;
-    }
+    const std::string& dir() const { return m_home.dir(); }
+    void Put(const std::string& name, const std::string& text = "x") const { m_home.WriteFile(name, text); }
 
 private:
-    std::string m_dir;
+    TestHome m_home;
 };
 
 std::string Contents(const std::string& path)

@@ -67,6 +67,10 @@ long AllocationsForDownload(std::size_t size)
     options.port = 1;
     options.target = file;
     std::FILE* sink = std::tmpfile();
+    if (sink == nullptr) {
+        ADD_FAILURE() << "tmpfile failed";
+        return -1;
+    }
     ScriptedXmodemReceiver box(rig.pty().master(), {}, size);
     g_allocations = 0;
     g_counting = true;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 
 TEST(XferCli, HelpDocumentsCommandsOptionsAndStatuses)
 {
@@ -63,10 +62,7 @@ TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
     xfer.Signal(c.signal);
     EXPECT_EQ(xfer.Wait(60), EXIT_XFER_STOPPED) << xfer.Stderr();
     EXPECT_NE(xfer.Stdout().find("Stopped"), std::string::npos) << xfer.Stdout();
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, *c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(folder), *c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

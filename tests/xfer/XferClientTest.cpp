@@ -37,6 +37,14 @@ ClientRun RunClient(const XferOptions& options, const std::function<bool()>& sto
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
+    if (out == nullptr || err == nullptr) {
+        ADD_FAILURE() << "tmpfile failed";
+        if (out != nullptr)
+            std::fclose(out);
+        if (err != nullptr)
+            std::fclose(err);
+        return {-1, {}, {}};
+    }
     int status = -1;
     {
         CXferClient client(options, out, err, false);

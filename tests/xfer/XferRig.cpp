@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -10,7 +11,9 @@
 XferRig::XferRig()
 {
     // lrzsz reads the master blocking; the flag belongs to the shared open file description.
-    fcntl(m_pty.master(), F_SETFL, fcntl(m_pty.master(), F_GETFL) & ~O_NONBLOCK);
+    int flags = fcntl(m_pty.master(), F_GETFL);
+    EXPECT_GE(flags, 0);
+    EXPECT_EQ(fcntl(m_pty.master(), F_SETFL, flags & ~O_NONBLOCK), 0);
     m_home.MapCom(1, m_pty.slavePath());
 }
 
@@ -61,6 +64,15 @@ bool XferRig::AwaitByteFromTool(unsigned char byte)
         }
     }
     return false;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string TestData(std::size_t size, bool lengthAt12)

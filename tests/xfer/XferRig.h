@@ -33,5 +33,8 @@ private:
     PtyPair m_pty;
 };
 
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 // `size` bytes of repeatable noise; bytes 12..15 hold the size (little-endian) when told so.
 std::string TestData(std::size_t size, bool lengthAt12 = false);
