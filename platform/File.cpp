@@ -164,6 +164,15 @@ bool PathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+bool FindFileSize(const std::string& path, DWORD* size)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    *size = static_cast<DWORD>(static_cast<unsigned long long>(st.st_size));
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string* text)
 {
     text->clear();

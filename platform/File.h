@@ -23,6 +23,9 @@ void CloseFile(HFILE file);
 bool DeleteFile(const char* path);
 bool RenameFile(const char* from, const char* to);   // fails when `to` exists
 bool PathExists(const std::string& path);             // any kind of entry
+// The size of whatever entry `path` names (a folder counts, as the system's file finder
+// counts it), low 32 bits. False when nothing is there.
+bool FindFileSize(const std::string& path, DWORD* size);
 
 // The whole content of a stored file; a missing file reads as empty. False on any other error.
 bool ReadWholeFile(const std::string& path, std::string* text);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@ using Hook = std::shared_ptr<const std::function<void()>>;
 // A message on its way; it lives on the sender's stack until `done` is set.
 struct PendingMessage {
     MessageTarget* target;
+    std::uint64_t targetSerial;
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
@@ -58,9 +60,51 @@ struct MessageQueue {
     Hook wakeHook;
     Hook waitHook;             // owner thread only
     bool inWaitHook = false;   // owner thread only
+    int handlingDepth = 0;     // owner thread only: handlers of sent messages running now
+    int waitDepth = 0;         // owner thread only: ThreadWaitScopes open now
+    Hook waitEndHook;          // owner thread only
 };
 
 namespace {
+
+// Every live target, so that a send to a destroyed one, or a message that outlived its target
+// in a queue, never reaches freed memory. The serial tells a later target at the same address
+// from the one a message was meant for.
+struct TargetRegistry {
+    std::mutex mutex;
+    std::unordered_map<const MessageTarget*, std::uint64_t> live;
+    std::uint64_t nextSerial = 1;
+};
+
+TargetRegistry& Targets()
+{
+    static TargetRegistry registry;
+    return registry;
+}
+
+std::uint64_t RegisterTarget(const MessageTarget* target)
+{
+    TargetRegistry& registry = Targets();
+    std::lock_guard lock(registry.mutex);
+    const std::uint64_t serial = registry.nextSerial++;
+    registry.live[target] = serial;
+    return serial;
+}
+
+void UnregisterTarget(const MessageTarget* target)
+{
+    TargetRegistry& registry = Targets();
+    std::lock_guard lock(registry.mutex);
+    registry.live.erase(target);
+}
+
+bool IsLiveTarget(const MessageTarget* target, std::uint64_t serial)
+{
+    TargetRegistry& registry = Targets();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.live.find(target);
+    return found != registry.live.end() && found->second == serial;
+}
 
 void Complete(PendingMessage& message, LRESULT result)
 {
@@ -104,6 +148,7 @@ void CloseQueue(MessageQueue& queue)
         wake = std::move(queue.wakeHook);
     }
     queue.waitHook.reset();
+    queue.waitEndHook.reset();
     ReleaseUnhandled(queue, [](const PendingMessage&) { return true; });
 }
 
@@ -183,12 +228,13 @@ Hook MakeHook(std::function<void()> hook)
 
 }  // namespace
 
-MessageTarget::MessageTarget() : m_queue(CurrentQueue())
+MessageTarget::MessageTarget() : m_queue(CurrentQueue()), m_serial(RegisterTarget(this))
 {
 }
 
 MessageTarget::~MessageTarget()
 {
+    UnregisterTarget(this);
     ReleaseUnhandled(*m_queue, [this](const PendingMessage& m) { return m.target == this; });
 }
 
@@ -196,11 +242,22 @@ LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (target == nullptr)
         return 0;
+    std::shared_ptr<MessageQueue> queue;
+    std::uint64_t serial = 0;
+    {
+        TargetRegistry& registry = Targets();
+        std::lock_guard lock(registry.mutex);
+        const auto found = registry.live.find(target);
+        if (found == registry.live.end())
+            return 0;
+        // Read only while registered: the registry lock keeps the target from going away.
+        queue = target->m_queue;
+        serial = found->second;
+    }
     const auto& self = CurrentQueue();
-    const auto queue = target->m_queue;
     if (queue == self)
         return target->HandleMessage(msg, wParam, lParam);
-    PendingMessage message{target, msg, wParam, lParam, self};
+    PendingMessage message{target, serial, msg, wParam, lParam, self};
     if (!Enqueue(*queue, message))
         return 0;
     AwaitReply(*self, message);
@@ -215,8 +272,15 @@ void HandleSentMessages()
         PendingMessage* message = TakeNext(queue);
         if (message == nullptr)
             return;   // a re-entrant call or a destroyed target took the rest
-        Complete(*message, message->target->HandleMessage(message->msg, message->wParam,
-                                                          message->lParam));
+        // Targets die on this thread only, so a target found live here stays so for the call.
+        LRESULT result = 0;
+        if (IsLiveTarget(message->target, message->targetSerial)) {
+            ++queue.handlingDepth;
+            result = message->target->HandleMessage(message->msg, message->wParam,
+                                                    message->lParam);
+            --queue.handlingDepth;
+        }
+        Complete(*message, result);
     }
 }
 
@@ -259,6 +323,35 @@ void SetWakeHook(std::function<void()> hook)
     MessageQueue& queue = *CurrentQueue();
     std::lock_guard lock(queue.mutex);
     std::swap(queue.wakeHook, replaced);
+}
+
+bool IsHandlingSentMessage()
+{
+    return CurrentQueue()->handlingDepth > 0;
+}
+
+ThreadWaitScope::ThreadWaitScope()
+{
+    ++CurrentQueue()->waitDepth;
+}
+
+ThreadWaitScope::~ThreadWaitScope()
+{
+    MessageQueue& queue = *CurrentQueue();
+    if (--queue.waitDepth > 0 || !queue.waitEndHook)
+        return;
+    const Hook hook = queue.waitEndHook;   // the hook may replace itself
+    (*hook)();
+}
+
+bool IsWaitingForThread()
+{
+    return CurrentQueue()->waitDepth > 0;
+}
+
+void SetWaitEndHook(std::function<void()> hook)
+{
+    CurrentQueue()->waitEndHook = MakeHook(std::move(hook));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/Thread.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,13 +26,15 @@ public:
 private:
     friend LRESULT SendMessage(MessageTarget*, UINT, WPARAM, LPARAM);
     std::shared_ptr<MessageQueue> m_queue;
+    std::uint64_t m_serial;   // tells this target from a later one at the same address
 };
 
 using HWND = MessageTarget*;
 
 // Runs the target's handler on its owner thread and returns its result. Called on the owner
 // thread it calls the handler directly. Returns 0 without a handler call when `target` is
-// null or is destroyed before its thread handles the message.
+// null, is not a live target (destroyed already, or never one) or is destroyed before its
+// thread handles the message.
 LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Handles every message sent to this thread's targets that is waiting now.
@@ -49,5 +52,22 @@ bool WaitThreadStep(HTHREAD thread, unsigned ms);
 // queued a message for this thread (a toolkit event loop uses it to call HandleSentMessages).
 void SetWaitHook(std::function<void()> hook);
 void SetWakeHook(std::function<void()> hook);
+
+// True while the calling thread runs the handler of a message that another thread sent and
+// is blocked on. Waiting for that sender from here would never end.
+bool IsHandlingSentMessage();
+
+// Marks the calling thread as waiting for another thread (scopes nest). A window holds its
+// timers meanwhile; when the outermost scope ends, the thread's wait-end hook runs.
+class ThreadWaitScope {
+public:
+    ThreadWaitScope();
+    ~ThreadWaitScope();
+    ThreadWaitScope(const ThreadWaitScope&) = delete;
+    ThreadWaitScope& operator=(const ThreadWaitScope&) = delete;
+};
+
+bool IsWaitingForThread();
+void SetWaitEndHook(std::function<void()> hook);
 
 }  // namespace platform

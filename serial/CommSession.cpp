@@ -69,6 +69,8 @@ int CCommSession::SaveSettings(const char* fileName)
 
 int CCommSession::Connect()
 {
+    if (platform::IsHandlingSentMessage())
+        return 0;
     if (m_pPort->m_bOpen)
         return 1;
     if (!m_pPort->Open())
@@ -82,6 +84,8 @@ int CCommSession::Connect()
 
 int CCommSession::Disconnect()
 {
+    if (platform::IsHandlingSentMessage())
+        return 0;
     if (!m_pPort->m_bOpen)
         return 1;
     if (m_hDownloadThread.load() != nullptr)

@@ -20,6 +20,9 @@ public:
     int LoadSettings(const char* fileName);
     int SaveSettings(const char* fileName);
 
+    // Connecting, disconnecting, starting and stopping return 0 and change nothing when called
+    // from the handler of a message that a worker or the receive thread sent: that thread
+    // waits for the handler, so waiting for it here would never end.
     int Connect();
     int Disconnect();
 

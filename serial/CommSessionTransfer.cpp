@@ -38,6 +38,8 @@ platform::ThreadProc UploadWorker(int protocol)
 
 int CCommSession::StartDownload(const char* path, int protocol)
 {
+    if (platform::IsHandlingSentMessage())
+        return 0;
     // The Y-Modem header carries the path from a fixed field; a longer one would be cut.
     if (std::strlen(path) >= PATH_FIELD || !ReadyForTransfer())
         return 0;
@@ -51,6 +53,8 @@ int CCommSession::StartDownload(const char* path, int protocol)
 
 int CCommSession::StartUpload(const char* path, int protocol)
 {
+    if (platform::IsHandlingSentMessage())
+        return 0;
     if (!ReadyForTransfer())
         return 0;
     platform::HFILE file = platform::CreateFileForWrite(path);
@@ -71,6 +75,7 @@ int CCommSession::StopUpload()
 
 void CCommSession::WaitThread(platform::HTHREAD thread)
 {
+    const platform::ThreadWaitScope waiting;
     while (!platform::WaitThreadStep(thread, 10)) {
         m_pPort->SetMask(0);
         platform::PumpMessages();
@@ -137,6 +142,8 @@ int CCommSession::StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomi
 // worker itself when it got there first.
 int CCommSession::StopWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag)
 {
+    if (platform::IsHandlingSentMessage())
+        return 0;
     if (handle.load() == nullptr)
         return 1;
     int wasRunning = 0;

@@ -55,9 +55,13 @@ struct QtMessagePump::Shared {
 
 namespace {
 
+// A waiting window repaints, but takes no input and fires no timer: a timer's handler could
+// reconnect the port or open a dialog in the middle of the stop that is being waited for.
+// Both are delivered once the wait is over.
 void RunPendingEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::X11ExcludeTimers);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Makes the calling thread's Qt event loop handle the messages sent to its targets: a send
 // wakes the loop (through an event descriptor it watches) to call HandleSentMessages, and
-// every WaitThread step also runs the loop's pending events other than user input (clicks
-// and keys wait until the wait is over). Construct and destroy it on that thread, while its
+// every WaitThread step also runs the loop's pending events other than user input and timers
+// (clicks, keys and timers wait until the wait is over). Construct and destroy it on that thread, while its
 // QCoreApplication exists.
 #pragma once
 

@@ -1,0 +1,195 @@
+// Construction, initialisation, tear-down and the window-level events of the main window.
+#include "app/MainDlg.h"
+
+#include "app/ModalUi.h"
+#include "app/RegistryValue.h"
+#include "protocol/Messages.h"
+#include "resources/ResourceIds.h"
+#include "serial/CommSession.h"
+#include "skin/CellFont.h"
+#include "skin/TransparentStatic.h"
+#include "ui_MainDlg.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr const char* kModeValue = "Program_Comm_Mode";
+constexpr const char* kProtocolValue = "Program_Comm_Protocol";
+constexpr const char* kSkinValue = "Program_Comm_SKIN";
+constexpr int kTextCellHeight = 22;
+constexpr int kDefaultSkin = 2;
+
+}  // namespace
+
+CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
+    : QDialog(parent),
+      m_modal(modal),
+      m_ui(std::make_unique<Ui::MainDlg>()),
+      m_target([this](UINT msg, WPARAM w, LPARAM l) { return OnMessage(msg, w, l); }),
+      m_timers([this](int id) { OnTimer(id); })
+{
+    m_ui->setupUi(this);
+    m_progress = m_ui->IDC_PROGRESS;
+    m_pathLine = m_ui->IDC_PATH_LINE;
+    m_statusLine = m_ui->IDC_STATUS_LINE;
+    m_noticeLine = m_ui->IDC_NOTICE_LINE;
+    m_downUpLoadButton = m_ui->IDC_DOWN_UP_LOAD;
+    m_settingButton = m_ui->IDC_SETTING;
+    m_cancelButton = m_ui->IDC_CANCEL_TRANSFER;
+    m_fileOpenSaveButton = m_ui->IDC_FILE_OPEN_SAVE;
+    m_closeButton = m_ui->IDC_CLOSE;
+    m_hIcon = QIcon(QStringLiteral(":/icons/%1.png").arg(IDI_MAINFRAME));
+
+    // A caption-less window of its own, shown in the task bar.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(size());
+
+    connect(m_fileOpenSaveButton, &QPushButton::clicked, this, &CMainDlg::OnFileOpenSave);
+    connect(m_downUpLoadButton, &QPushButton::clicked, this, &CMainDlg::OnDownUpLoad);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CMainDlg::OnCancelTransfer);
+    connect(m_closeButton, &QPushButton::clicked, this, &CMainDlg::OnCloseButton);
+
+    ReadRegistryValue(REGISTRY_KEY, kModeValue, &m_nMode);
+    ReadRegistryValue(REGISTRY_KEY, kProtocolValue, &m_nProtocol);
+    if (ReadRegistryValue(REGISTRY_KEY, kSkinValue, &m_nSkin) != 0)
+        m_nSkin = kDefaultSkin;
+    // The protocol always starts as Y-Modem, whatever was stored.
+    m_nProtocol = 2;
+}
+
+CMainDlg::~CMainDlg()
+{
+    DestroyWindow();
+}
+
+int CMainDlg::DoModal()
+{
+    OnInitDialog();
+    const int result = exec();
+    DestroyWindow();
+    return result;
+}
+
+bool CMainDlg::OnInitDialog()
+{
+    if (!m_hIcon.isNull())
+        setWindowIcon(m_hIcon);
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+
+    m_pSession = std::make_unique<CCommSession>(&m_target);
+    m_pSession->LoadSettings("Serial.ini");
+    m_pSession->Connect();
+
+    m_fontText = CellHeightFont("Sylfaen", kTextCellHeight, FW_BOLD);
+    for (QWidget* control : {static_cast<QWidget*>(m_statusLine), static_cast<QWidget*>(m_noticeLine),
+                             static_cast<QWidget*>(m_downUpLoadButton),
+                             static_cast<QWidget*>(m_settingButton),
+                             static_cast<QWidget*>(m_cancelButton),
+                             static_cast<QWidget*>(m_fileOpenSaveButton)})
+        control->setFont(m_fontText);
+
+    m_downUpLoadButton->setText(m_nMode == 1 ? "UpLoad" : "DownLoad");
+    m_settingButton->setText("Setting");
+    m_fileOpenSaveButton->setText(m_nMode == 1 ? "File Save" : "File Open");
+    m_cancelButton->setText("Cancel");
+
+    m_fontProgress = CellHeightFont("Arial", 0, FW_BOLD);
+    m_progress->setFont(m_fontProgress);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+
+    m_timers.SetTimer(TIMER_STATUS, TIMER_STATUS_MS);
+
+    SetProgress(0);
+    RefreshModeView();
+    return true;
+}
+
+void CMainDlg::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    for (int id : {TIMER_STATUS, TIMER_PASSWORD, 3, 4})
+        m_timers.KillTimer(id);
+    WriteRegistryValue(REGISTRY_KEY, kModeValue, m_nMode);
+    WriteRegistryValue(REGISTRY_KEY, kSkinValue, m_nSkin);
+    WriteRegistryValue(REGISTRY_KEY, kProtocolValue, m_nProtocol);
+    // Stops any transfer and the receive thread while the message target still exists.
+    m_pSession.reset();
+}
+
+// The workers' messages: one row a message, one handler a row; a row without a handler takes
+// the message and does nothing.
+LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case UM_COMM_RECEIVED:
+    case UM_COMM_RECEIVED_ALT:
+        break;
+    case UM_TRANSFER_RESULT:
+        OnTransferResult(static_cast<int>(wParam));
+        break;
+    case UM_SEND_PROGRESS:
+    case UM_RECEIVE_PROGRESS:
+        OnTransferProgress(wParam, lParam);
+        break;
+    case UM_UPLOAD_SAVED:
+        OnUploadSaved(static_cast<int>(wParam));
+        break;
+    case UM_WAIT_NOTICE:
+        OnWaitNotice();
+        break;
+    case UM_UPLOAD_FILENAME:
+        OnUploadFileName();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Escape and the window manager's close never end the window; only the close button does.
+void CMainDlg::reject()
+{
+    if (m_bCloseAllowed)
+        QDialog::reject();
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_bCloseAllowed)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+// The window has no caption bar and so no system menu: its entries live in a context menu.
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const QString text = QString::fromLatin1(IDS_ABOUTBOX_TEXT);
+    if (!text.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(text, this, [this] { OnSysCommand(ID_SYSMENU_ABOUT); });
+    }
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::OnSysCommand(int command)
+{
+    if ((command & 0xFFF0) == ID_SYSMENU_ABOUT)
+        m_modal.RunAboutBox(this);
+}
+
+void CMainDlg::OnTimer(int id)
+{
+    if (id == TIMER_STATUS)
+        RefreshStatusLine();
+}

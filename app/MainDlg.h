@@ -1,0 +1,112 @@
+// The main window: its state, its commands, its reaction to the workers' messages and its
+// status display. It draws nothing itself; it asks its controls to show values.
+#pragma once
+
+#include "app/WindowTimers.h"
+#include "platform/WinTypes.h"
+#include "platform/qt/QtMessageTarget.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+
+#include <cstdint>
+#include <memory>
+
+class CCommSession;
+class CModalUi;
+class CTransparentStatic;
+class QProgressBar;
+class QPushButton;
+
+namespace Ui {
+class MainDlg;
+}
+
+constexpr int TIMER_STATUS = 1;
+constexpr int TIMER_PASSWORD = 2;
+constexpr unsigned TIMER_STATUS_MS = 5000;
+
+class CMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMainDlg(CModalUi& modal, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // OnInitDialog, the modal run, then DestroyWindow.
+    int DoModal();
+    bool OnInitDialog();
+    // Stops the timers, stores the preferences and ends the session (its threads and port)
+    // before the window's message target goes away. Runs once.
+    void DestroyWindow();
+
+    // Commands.
+    void OnFileOpenSave();
+    void OnDownUpLoad();
+    void OnCancelTransfer();
+    void OnCloseButton();
+    void OnTimer(int id);
+
+    // Display.
+    void SetProgress(int percent);
+    void RefreshModeView();
+    void RefreshStatusLine();
+    void ShowFilePath(const QString& text);
+    void ShowNotice(const QString& text);
+    int ShowResultBox(int kind, const QString& text);
+
+    // Worker messages, dispatched by the message table.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnTransferResult(int code);
+    void OnTransferProgress(WPARAM done, LPARAM total);
+    void OnWaitNotice();
+    void OnUploadFileName();
+    void OnUploadSaved(int result);
+
+    CCommSession* Session() const { return m_pSession.get(); }
+    platform::HWND MessageTarget() { return &m_target; }
+
+    // Members in the order the window declares them.
+    QProgressBar* m_progress;
+    CTransparentStatic* m_pathLine;
+    CTransparentStatic* m_statusLine;
+    CTransparentStatic* m_noticeLine;
+    QIcon m_hIcon;
+    QFont m_fontText;
+    QPushButton* m_downUpLoadButton;
+    QPushButton* m_settingButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_fileOpenSaveButton;
+    QPushButton* m_closeButton;
+    std::int32_t m_nAccount = 0;
+    std::int32_t m_nSkinVersion = 2;
+    std::int32_t m_nModel = 2;
+    std::int32_t m_nProtocol = 2;
+    std::int32_t m_bPasswordPending = 0;
+    std::int32_t m_nMode = 0;
+    std::int32_t m_nTransferState = 0;
+    std::int32_t m_nSkin = 2;
+    std::int32_t m_bCloseAllowed = 0;
+    QString m_strFilePath;
+    QString m_strUploadFolder;
+    QString m_strUploadName;
+    QFont m_fontProgress;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void StartTransfer();
+    void OnSysCommand(int command);
+    void DiscardFailedXmodemUpload(int code);
+
+    CModalUi& m_modal;
+    std::unique_ptr<Ui::MainDlg> m_ui;
+    // Declared before the session, so that it outlives it: the session's threads send to it.
+    QtMessageTarget m_target;
+    std::unique_ptr<CCommSession> m_pSession;
+    CWindowTimers m_timers;
+    bool m_bDestroyed = false;
+};

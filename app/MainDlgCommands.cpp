@@ -1,0 +1,95 @@
+// The main window's commands: choosing the file, starting and cancelling a transfer, closing.
+#include "app/MainDlg.h"
+
+#include "app/ModalUi.h"
+#include "app/UploadNaming.h"
+#include "serial/CommSession.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr const char* kBinFilter = "DownLoad File(*.BIN)";
+constexpr const char* kWcsFilter = "DownLoad File(*.WCS)";
+
+QByteArray LocalPath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+}  // namespace
+
+void CMainDlg::OnFileOpenSave()
+{
+    QString chosen;
+    if (m_nProtocol == 1 && m_nMode == 0) {
+        chosen = m_modal.GetOpenFileName(kBinFilter);
+    } else if (m_nProtocol == 1) {
+        chosen = m_modal.GetSaveFileName(kBinFilter);
+        if (!chosen.isEmpty() && m_nMode == 1)
+            chosen = QFile::decodeName(WithBinExtension(LocalPath(chosen).toStdString()).c_str());
+    } else if (m_nProtocol == 2 && m_nMode == 0) {
+        chosen = m_modal.GetOpenFileName(kWcsFilter);
+    } else if (m_nProtocol == 2 && m_nMode == 1) {
+        QString folder;
+        if (m_modal.BrowseForFolder(this, &folder) != 1)
+            return;
+        m_strUploadFolder = folder;
+        ShowFilePath(m_strUploadFolder);
+        m_strFilePath = QFile::decodeName(
+            JoinUploadPath(LocalPath(folder).toStdString(), UPLOAD_TEMP_NAME).c_str());
+        return;
+    }
+    if (chosen.isEmpty())
+        return;
+    m_strFilePath = chosen;
+    ShowFilePath(m_strFilePath);
+}
+
+void CMainDlg::OnDownUpLoad()
+{
+    if (m_strFilePath.isEmpty())
+        OnFileOpenSave();
+    StartTransfer();
+}
+
+void CMainDlg::StartTransfer()
+{
+    if (!m_pSession->m_pPort->m_bOpen) {
+        ShowResultBox(0, "COM Collision !!!");
+        return;
+    }
+    if (m_strFilePath.isEmpty())
+        return;
+    ShowNotice("Now Loading....");
+    m_pSession->Disconnect();
+    m_pSession->Connect();
+    const QByteArray path = LocalPath(m_strFilePath);
+    int started = 0;
+    if (m_nMode == 0) {
+        started = m_pSession->StartDownload(path.constData(), m_nProtocol);
+        m_nTransferState = started ? 1 : 0;
+    } else if (m_nMode == 1) {
+        started = m_pSession->StartUpload(path.constData(), m_nProtocol);
+        m_nTransferState = started ? 2 : 0;
+    }
+    if ((m_nMode == 0 || m_nMode == 1) && !started)
+        ShowResultBox(0, QString("Not Find - DownLoad File!!\n%1").arg(m_strFilePath));
+    RefreshModeView();
+}
+
+void CMainDlg::OnCancelTransfer()
+{
+    ShowNotice("Wait a Moment....");
+    if (m_nMode == 0)
+        m_pSession->StopDownload();
+    else if (m_nMode == 1)
+        m_pSession->StopUpload();
+    RefreshModeView();
+}
+
+void CMainDlg::OnCloseButton()
+{
+    m_bCloseAllowed = 1;
+    accept();
+}
