@@ -1,4 +1,5 @@
 #include "tests/protocol/TransferFixture.h"
+#include "tests/protocol/BoxScripts.h"
 
 #include "platform/Clock.h"
 #include "protocol/Blocks.h"
@@ -10,40 +11,7 @@
 namespace {
 
 using XmodemUploadTest = TransferTest;
-
-// Block data whose bytes 12..15 announce `total`, the way the box's first block does.
-Bytes Announcing(std::uint32_t total, std::size_t length, unsigned seed = 0)
-{
-    Bytes data = Pattern(length, seed);
-    for (int i = 0; i < 4; ++i)
-        data[12 + i] = static_cast<unsigned char>(total >> (8 * i));
-    return data;
-}
-
-std::vector<Bytes> BlocksAnnouncing(std::uint32_t total, const std::vector<std::size_t>& lengths)
-{
-    std::vector<Bytes> blocks;
-    for (std::size_t i = 0; i < lengths.size(); ++i)
-        blocks.push_back(i == 0 ? Announcing(total, lengths[i]) : Pattern(lengths[i], unsigned(i)));
-    return blocks;
-}
-
-Bytes Joined(const std::vector<Bytes>& blocks, std::size_t count)
-{
-    Bytes all;
-    for (std::size_t i = 0; i < count; ++i)
-        all.insert(all.end(), blocks[i].begin(), blocks[i].end());
-    return all;
-}
-
-// Sends blocks first..last (1-based), each acknowledged.
-void SendAcked(Box& box, const std::vector<Bytes>& blocks, std::size_t first, std::size_t last)
-{
-    for (std::size_t i = first; i <= last; ++i) {
-        box.Send(Frame(static_cast<std::uint32_t>(i), blocks[i - 1]));
-        box.Expect(Bytes{ACK}, "ACK of block " + std::to_string(i));
-    }
-}
+using namespace XmodemUploadBox;
 
 struct ReceiveCase {
     std::uint32_t total;

@@ -1,4 +1,5 @@
 #include "tests/protocol/TransferFixture.h"
+#include "tests/protocol/BoxScripts.h"
 
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
@@ -7,43 +8,7 @@
 namespace {
 
 using YmodemDownloadTest = TransferTest;
-
-Bytes HeaderData(const std::string& name, const std::string& size)
-{
-    std::string field = name + '\0' + size + '\0';
-    field.resize(128, '\0');
-    return Bytes(field.begin(), field.end());
-}
-
-const Bytes CLOSING_BLOCK = Cat({Bytes{SOH, 0x00, 0xFF}, Bytes(128, 0x00), Bytes{0x00, 0x00}});
-
-void AckHeader(Box& box, const Bytes& headerData)
-{
-    box.Send(CRC_REQUEST);
-    box.Expect(Frame(0, headerData), "header block");
-    box.Send(Bytes{ACK, CRC_REQUEST});
-}
-
-void AckBlocks(Box& box, const Bytes& content)
-{
-    std::uint32_t number = 1;
-    for (const BlockSpan& span : BlocksOf(content.size())) {
-        box.Expect(Frame(number, Slice(content, span.offset, span.length)),
-                   "block " + std::to_string(number));
-        box.Send(ACK);
-        ++number;
-    }
-}
-
-void EndExchange(Box& box)
-{
-    box.Expect(Bytes{EOT}, "first EOT");
-    box.Send(NAK);
-    box.Expect(Bytes{EOT}, "second EOT");
-    box.Send(Bytes{ACK, CRC_REQUEST});
-    box.Expect(CLOSING_BLOCK, "closing block");
-    box.Send(ACK);
-}
+using namespace YmodemDownloadBox;
 
 std::vector<Message> ProgressOf(std::size_t size)
 {

@@ -1,4 +1,5 @@
 #include "tests/protocol/TransferFixture.h"
+#include "tests/protocol/BoxScripts.h"
 
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
@@ -9,42 +10,7 @@
 namespace {
 
 using YmodemUploadTest = TransferTest;
-
-Bytes HeaderData(const std::string& fields, std::size_t length = 128)
-{
-    Bytes data(fields.begin(), fields.end());
-    data.resize(length, 0);
-    return data;
-}
-
-const Bytes CLOSING_BLOCK = Frame(0, Bytes(128, 0));
-
-void SendHeader(Box& box, const Bytes& headerData)
-{
-    box.Expect(Bytes{CRC_REQUEST}, "header request");
-    box.Send(Frame(0, headerData));
-    box.Expect(Bytes{ACK, CRC_REQUEST}, "header accepted");
-}
-
-void SendBlocks(Box& box, const std::vector<Bytes>& blocks)
-{
-    std::uint32_t number = 1;
-    for (const Bytes& block : blocks) {
-        box.Send(Frame(number, block));
-        box.Expect(Bytes{ACK}, "ACK of block " + std::to_string(number));
-        ++number;
-    }
-}
-
-void EndExchange(Box& box)
-{
-    box.Send(EOT);
-    box.Expect(Bytes{NAK}, "NAK of the first EOT");
-    box.Send(EOT);
-    box.Expect(Bytes{ACK, CRC_REQUEST}, "second EOT accepted");
-    box.Send(CLOSING_BLOCK);
-    box.Expect(Bytes{ACK}, "ACK of the closing block");
-}
+using namespace YmodemUploadBox;
 
 struct UploadCase {
     std::uint32_t size;

@@ -1,0 +1,40 @@
+// The modal seam answered from a test script: every call is recorded, answers come from the
+// fields set beforehand, and a hook may run inside a box (while a worker waits for it).
+#pragma once
+
+#include "app/ModalUi.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ScriptedModalUi final : public CModalUi {
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        bool operator==(const Box&) const = default;
+    };
+
+    int MessageBox(QWidget* owner, const QString& text, const QString& caption) override;
+    QString GetOpenFileName(const QString& filter) override;
+    QString GetSaveFileName(const QString& filter) override;
+    int BrowseForFolder(QWidget* parent, QString* folder) override;
+    void RunSuccessDialog(const QString& filePath) override;
+    void RunAboutBox(QWidget* parent) override;
+
+    // Answers.
+    QString fileAnswer;            // empty: the file dialog is cancelled
+    int folderResult = 2;
+    QString folderAnswer;
+    std::function<void()> insideBox;   // runs inside each message box and Success dialog
+
+    // What was asked.
+    std::vector<Box> boxes;
+    std::vector<QString> openFilters;
+    std::vector<QString> saveFilters;
+    int folderRuns = 0;
+    std::vector<QString> successRuns;
+    int aboutRuns = 0;
+};

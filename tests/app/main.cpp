@@ -1,0 +1,18 @@
+#include "platform/qt/QtMessagePump.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs without a display too.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    // The window's thread handles the workers' messages from its event loop, as in the program.
+    QtMessagePump pump;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
