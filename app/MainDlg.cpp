@@ -121,8 +121,12 @@ void CMainDlg::DestroyWindow()
     WriteRegistryValue(REGISTRY_KEY, kModeValue, m_nMode);
     WriteRegistryValue(REGISTRY_KEY, kSkinValue, m_nSkin);
     WriteRegistryValue(REGISTRY_KEY, kProtocolValue, m_nProtocol);
-    // Stops any transfer and the receive thread while the message target still exists.
-    m_pSession.reset();
+    // Stops any transfer and the receive thread while the message target and the session
+    // still exist: the worker's last messages are handled by a window that can read both.
+    if (m_pSession) {
+        m_pSession->Disconnect();
+        m_pSession.reset();
+    }
 }
 
 // The workers' messages: one row a message, one handler a row; a row without a handler takes

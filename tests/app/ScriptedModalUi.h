@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 class ScriptedModalUi final : public CModalUi {
@@ -15,6 +16,10 @@ public:
         QString text;
         QString caption;
         bool operator==(const Box&) const = default;
+        friend void PrintTo(const Box& box, std::ostream* out)
+        {
+            *out << '"' << box.text.toStdString() << "\" / \"" << box.caption.toStdString() << '"';
+        }
     };
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption) override;

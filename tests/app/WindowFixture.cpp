@@ -1,6 +1,7 @@
 #include "tests/app/WindowFixture.h"
 
 #include "platform/Clock.h"
+#include "platform/Thread.h"
 #include "serial/CommSession.h"
 #include "skin/TransparentStatic.h"
 
@@ -57,17 +58,14 @@ void WindowTest::Click(QWidget* control)
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
-bool WindowTest::TransferOver() const
-{
-    CCommSession* session = window->Session();
-    return window->m_nTransferState != 1 && window->m_nTransferState != 2 &&
-           session->m_hDownloadThread.load() == nullptr &&
-           session->m_hUploadThread.load() == nullptr && session->m_hRecvThread.load() != nullptr;
-}
-
 void WindowTest::RunTransfer(const std::function<void(Box&)>& script)
 {
     Click(window->m_downUpLoadButton);
+    CCommSession* session = window->Session();
+    // The worker's handle is open until its result has been handled here.
+    platform::HTHREAD worker = platform::DuplicateThreadHandle(
+        window->m_nMode == 0 ? session->m_hDownloadThread.load() : session->m_hUploadThread.load());
+    ASSERT_NE(worker, nullptr) << "the transfer did not start";
     std::atomic<bool> boxDone{false};
     std::thread box([&] {
         Box peer(pty, cancelRequested);
@@ -80,9 +78,12 @@ void WindowTest::RunTransfer(const std::function<void(Box&)>& script)
             cancelled = true;
             Click(window->m_cancelButton);
         }
-        return boxDone && TransferOver();
+        return boxDone && platform::IsThreadEnded(worker);
     });
     box.join();
+    platform::CloseThreadHandle(worker);
+    EXPECT_NE(window->m_nTransferState, 1);
+    EXPECT_NE(window->m_nTransferState, 2);
 }
 
 std::string WindowTest::MakeFile(const std::string& name, const Bytes& content) const

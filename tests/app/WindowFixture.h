@@ -31,8 +31,6 @@ protected:
     // Presses DownLoad/UpLoad, then plays `script` as the box until the transfer is over and
     // the worker has ended. A cancel the box requests is clicked on the window's Cancel.
     void RunTransfer(const std::function<void(Box&)>& script);
-    // The window's transfer is over and its worker gone (the receive thread runs again).
-    bool TransferOver() const;
 
     std::string MakeFile(const std::string& name, const Bytes& content) const;
     QString StatusText() const;
