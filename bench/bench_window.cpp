@@ -1,0 +1,99 @@
+// What a progress message costs the window's GUI thread while the window is shown: the
+// handler (title, bar, notice line) and the repaint it causes, and the whole round trip of a
+// message sent by a worker as the transfer workers send it.
+#include "app/MainDlg.h"
+#include "app/QtModalUi.h"
+#include "platform/Messaging.h"
+#include "platform/Thread.h"
+#include "platform/qt/QtMessagePump.h"
+#include "protocol/Messages.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBatch = 500;
+constexpr LPARAM kTotal = 1000000;
+
+CMainDlg* g_window = nullptr;
+
+unsigned RunFunction(void* body)
+{
+    (*static_cast<std::function<void()>*>(body))();
+    return 0;
+}
+
+// The handler and the repaint, on the GUI thread, for one percent step after another.
+void BM_ProgressOnGuiThread(benchmark::State& state)
+{
+    WPARAM done = 0;
+    for (auto _ : state) {
+        done = (done + kTotal / 100) % kTotal;
+        g_window->OnMessage(UM_SEND_PROGRESS, done, kTotal);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+BENCHMARK(BM_ProgressOnGuiThread)->Unit(benchmark::kMicrosecond);
+
+// A worker sends a batch of progress messages while the GUI thread idles in its event loop.
+void BM_ProgressRoundTripFromWorker(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::function<void()> sender = [&] {
+            for (int i = 1; i <= kBatch; ++i)
+                platform::SendMessage(g_window->MessageTarget(), UM_SEND_PROGRESS,
+                                      WPARAM(i) * (kTotal / kBatch), kTotal);
+            done = true;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        platform::HTHREAD worker = platform::CreateThreadSuspended(RunFunction, &sender);
+        if (worker == nullptr || !platform::ResumeThread(worker)) {
+            state.SkipWithError("cannot start a worker");
+            return;
+        }
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!platform::IsThreadEnded(worker))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        platform::CloseThreadHandle(worker);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch);
+    }
+}
+BENCHMARK(BM_ProgressRoundTripFromWorker)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char folder[] = "/tmp/vizedo-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    setenv("VIZEDO_HOME", folder, 1);   // no real port, no stored preferences touched
+    QApplication app(argc, argv);
+    QtMessagePump pump;
+    CQtModalUi modal;
+    CMainDlg window(modal);
+    window.OnInitDialog();
+    window.show();
+    g_window = &window;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    window.DestroyWindow();
+    std::remove((std::string(folder) + "/registry.reg").c_str());
+    rmdir(folder);
+    return 0;
+}
