@@ -57,6 +57,7 @@ TEST_F(MainWindowTransfer, XmodemDownloadShowsProgressAndTheSuccessDialogForMode
         QObject::connect(window.get(), &QWidget::windowTitleChanged,
                          [&](const QString& title) { titles << title; });
         RunTransfer([&](Box& box) { ReceiveXmodemDownload(box, content); });
+        EXPECT_EQ(statusWhileRunning, "Downloading..");
         EXPECT_EQ(modal.openFilters, std::vector<QString>{"DownLoad File(*.BIN)"});
         EXPECT_EQ(window->m_pathLine->text(), Q(path));
         // Percent rises block by block to 100 (or past it: the last block is padded), then
@@ -133,6 +134,7 @@ TEST_F(MainWindowTransfer, YmodemUploadTakesTheAnnouncedNameNumberedWhenTaken)
         modal.boxes.clear();
         window->m_strFilePath.clear();   // the folder chooser comes first each time
         RunTransfer([&](Box& box) { SendYmodemUpload(box, "log.txt", blocks, 2000); });
+        EXPECT_EQ(statusWhileRunning, "Uploading..");
         EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{{"Upload Success", "Success"}}));
         EXPECT_EQ(window->m_pathLine->text(), Q(folder + "/log.txt"));
         const Bytes all = XmodemUploadBox::Joined(blocks, blocks.size());

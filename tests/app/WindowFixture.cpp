@@ -66,6 +66,7 @@ void WindowTest::RunTransfer(const std::function<void(Box&)>& script)
     platform::HTHREAD worker = platform::DuplicateThreadHandle(
         window->m_nMode == 0 ? session->m_hDownloadThread.load() : session->m_hUploadThread.load());
     ASSERT_NE(worker, nullptr) << "the transfer did not start";
+    statusWhileRunning = StatusText();
     std::atomic<bool> boxDone{false};
     std::thread box([&] {
         Box peer(pty, cancelRequested);

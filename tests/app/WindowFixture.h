@@ -41,6 +41,8 @@ protected:
     ScriptedModalUi modal;
     std::unique_ptr<CMainDlg> window;
     std::atomic<bool> cancelRequested{false};
+    // The status line and title right after the transfer started.
+    QString statusWhileRunning;
 };
 
 // The window's control with this id.
