@@ -146,10 +146,7 @@ TEST_F(MainWindowResults, EachFailureHasItsBoxAndTheIdleViewReturns)
         window->RefreshModeView();
         window->ShowNotice("Now Loading....");
         platform::SendMessage(window->MessageTarget(), UM_TRANSFER_RESULT, c.code, 0);
-        for (const ScriptedModalUi::Box& shown : modal.boxes)
-        EXPECT_NE(std::find(c.mayShow.begin(), c.mayShow.end(), shown), c.mayShow.end())
-            << testing::PrintToString(shown);
-    EXPECT_LE(modal.boxes.size(), 1u);
+            EXPECT_EQ(modal.boxes, c.boxes);
         EXPECT_EQ(window->m_nTransferState, 0);
         EXPECT_EQ(window->windowTitle(), "Vizedo(DownLoad)");
         EXPECT_TRUE(window->m_downUpLoadButton->isVisible());
