@@ -1,7 +1,7 @@
 // Construction, initialisation, tear-down and the window-level events of the main window.
 #include "app/MainDlg.h"
 
-#include "app/ModalUi.h"
+#include "dialogs/ModalUi.h"
 #include "app/RegistryValue.h"
 #include "protocol/Messages.h"
 #include "resources/ResourceIds.h"
@@ -10,6 +10,7 @@
 #include "skin/TransparentStatic.h"
 #include "ui_MainDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -54,6 +55,8 @@ CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
     connect(m_downUpLoadButton, &QPushButton::clicked, this, &CMainDlg::OnDownUpLoad);
     connect(m_cancelButton, &QPushButton::clicked, this, &CMainDlg::OnCancelTransfer);
     connect(m_closeButton, &QPushButton::clicked, this, &CMainDlg::OnCloseButton);
+    connect(m_settingButton, &QPushButton::clicked, this, &CMainDlg::OnSetting);
+    QApplication::instance()->installEventFilter(this);
 
     ReadRegistryValue(REGISTRY_KEY, kModeValue, &m_nMode);
     ReadRegistryValue(REGISTRY_KEY, kProtocolValue, &m_nProtocol);
@@ -196,4 +199,6 @@ void CMainDlg::OnTimer(int id)
 {
     if (id == TIMER_STATUS)
         RefreshStatusLine();
+    else if (id == TIMER_PASSWORD)
+        OnPasswordTimer();
 }

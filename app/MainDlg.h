@@ -46,6 +46,10 @@ public:
     void OnCancelTransfer();
     void OnCloseButton();
     void OnTimer(int id);
+    void OnSetting();
+    void OnPasswordTimer();
+    // Re-applies the look of `skin`; the window's logic calls it after a skin change.
+    void ApplySkin(int skin);
 
     // Display.
     void SetProgress(int percent);
@@ -64,6 +68,7 @@ public:
     void OnUploadSaved(int result);
 
     CCommSession* Session() const { return m_pSession.get(); }
+    const CWindowTimers& Timers() const { return m_timers; }
     platform::HWND MessageTarget() { return &m_target; }
 
     // Members in the order the window declares them.
@@ -96,6 +101,8 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Sees every key press for the window and its controls before they do (the Home key).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartTransfer();

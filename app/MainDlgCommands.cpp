@@ -1,7 +1,7 @@
 // The main window's commands: choosing the file, starting and cancelling a transfer, closing.
 #include "app/MainDlg.h"
 
-#include "app/ModalUi.h"
+#include "dialogs/ModalUi.h"
 #include "app/UploadNaming.h"
 #include "serial/CommSession.h"
 

@@ -2,7 +2,7 @@
 // three text lines.
 #include "app/MainDlg.h"
 
-#include "app/ModalUi.h"
+#include "dialogs/ModalUi.h"
 #include "app/StatusLine.h"
 #include "app/UploadNaming.h"
 #include "platform/File.h"

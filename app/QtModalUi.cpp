@@ -2,6 +2,7 @@
 
 #include "dialogs/AboutDlg.h"
 #include "dialogs/FolderDialog.h"
+#include "dialogs/PasswordDlg.h"
 #include "dialogs/SuccessDlg.h"
 #include "resources/ResourceIds.h"
 
@@ -67,4 +68,10 @@ void CQtModalUi::RunAboutBox(QWidget* parent)
 {
     CAboutDlg dialog(parent);
     dialog.exec();
+}
+
+int CQtModalUi::RunPasswordDialog()
+{
+    CPasswordDlg dialog(nullptr);
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

@@ -1,7 +1,7 @@
 // The seam's real side: Qt's message box and file dialog, and the tool's own dialogs.
 #pragma once
 
-#include "app/ModalUi.h"
+#include "dialogs/ModalUi.h"
 
 class CQtModalUi final : public CModalUi {
 public:
@@ -11,4 +11,5 @@ public:
     int BrowseForFolder(QWidget* parent, QString* folder) override;
     void RunSuccessDialog(const QString& filePath) override;
     void RunAboutBox(QWidget* parent) override;
+    int RunPasswordDialog() override;
 };

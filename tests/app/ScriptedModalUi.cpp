@@ -41,3 +41,11 @@ void ScriptedModalUi::RunAboutBox(QWidget*)
 {
     ++aboutRuns;
 }
+
+int ScriptedModalUi::RunPasswordDialog()
+{
+    ++passwordRuns;
+    if (insideBox)
+        insideBox();
+    return passwordResult;
+}

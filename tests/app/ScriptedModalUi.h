@@ -2,7 +2,7 @@
 // fields set beforehand, and a hook may run inside a box (while a worker waits for it).
 #pragma once
 
-#include "app/ModalUi.h"
+#include "dialogs/ModalUi.h"
 
 #include <QString>
 
@@ -28,12 +28,14 @@ public:
     int BrowseForFolder(QWidget* parent, QString* folder) override;
     void RunSuccessDialog(const QString& filePath) override;
     void RunAboutBox(QWidget* parent) override;
+    int RunPasswordDialog() override;
 
     // Answers.
     QString fileAnswer;            // empty: the file dialog is cancelled
     int folderResult = 2;
     QString folderAnswer;
-    std::function<void()> insideBox;   // runs inside each message box and Success dialog
+    int passwordResult = 2;
+    std::function<void()> insideBox;   // runs inside each message box, Success and Password dialog
 
     // What was asked.
     std::vector<Box> boxes;
@@ -42,4 +44,5 @@ public:
     int folderRuns = 0;
     std::vector<QString> successRuns;
     int aboutRuns = 0;
+    int passwordRuns = 0;
 };

@@ -1,6 +1,6 @@
-// Everything the main window runs modally goes through this seam: message boxes, file and
-// folder choosers, the Success dialog and the About box. The program uses the Qt dialogs;
-// tests answer them from a script.
+// Everything the windows run modally goes through this seam: message boxes, file and folder
+// choosers, the Success, Password and About dialogs. The program uses the Qt dialogs; tests
+// answer them from a script.
 #pragma once
 
 #include <QString>
@@ -20,4 +20,6 @@ public:
     virtual int BrowseForFolder(QWidget* parent, QString* folder) = 0;
     virtual void RunSuccessDialog(const QString& filePath) = 0;
     virtual void RunAboutBox(QWidget* parent) = 0;
+    // IDOK only after the right password; IDCANCEL when the dialog was closed without it.
+    virtual int RunPasswordDialog() = 0;
 };
