@@ -20,6 +20,7 @@ namespace {
 constexpr int kUserWidth = 356;
 constexpr int kAdministratorWidth = 700;
 constexpr int kHeight = 438;
+constexpr int kRightColumn = 350;   // where the Administrator and File Option groups begin
 constexpr int kAdministrator = 2;
 
 void Fill(QComboBox* list, std::span<const ValueRow> table)
@@ -117,7 +118,13 @@ void CPortSettingDlg::OnInitDialog()
 
 void CPortSettingDlg::ShowValues(const int* port, const DCB& dcb)
 {
-    setFixedSize(m_nAccount == 0 || m_nAccount == 1 ? kUserWidth : kAdministratorWidth, kHeight);
+    const bool narrow = m_nAccount == 0 || m_nAccount == 1;
+    setFixedSize(narrow ? kUserWidth : kAdministratorWidth, kHeight);
+    // The window's frame hides the right column's first pixels on the original platform; here
+    // the width is the client's, so the right column is hidden outright.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->x() >= kRightColumn)
+            child->setVisible(!narrow);
     if (m_nModel >= 0 && m_nModel <= 2)
         m_ui->IDC_PROTOCOL->setEnabled(m_nAccount == kAdministrator);
     if (port != nullptr)

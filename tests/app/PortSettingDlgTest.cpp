@@ -65,6 +65,7 @@ TEST_F(PortSetting, UserSeesTheLeftHalfAndTheModelsProtocol)
         for (int account : {0, 1}) {
             auto dialog = Make(account, model, model == 2 ? 1 : 2);
             EXPECT_EQ(dialog->size(), QSize(356, 438));
+            EXPECT_TRUE(List(*dialog, "IDC_MODEL")->isHidden()) << "the right column is out of sight";
             EXPECT_FALSE(List(*dialog, "IDC_PROTOCOL")->isEnabled());
             EXPECT_EQ(Shown(*dialog, "IDC_PROTOCOL"), model == 2 ? "Y-Modem" : "X-Modem");
             EXPECT_EQ(Shown(*dialog, "IDC_PORT"), "COM1");
@@ -111,6 +112,7 @@ TEST_F(PortSetting, AdministratorPicksModelProtocolAndAccount)
 {
     auto dialog = Make(2, 2);
     EXPECT_EQ(dialog->size(), QSize(700, 438));
+    EXPECT_FALSE(List(*dialog, "IDC_MODEL")->isHidden());
     EXPECT_TRUE(List(*dialog, "IDC_PROTOCOL")->isEnabled());
     EXPECT_EQ(Shown(*dialog, "IDC_PROTOCOL"), "Y-Modem");
     EXPECT_EQ(Shown(*dialog, "IDC_SKIN_VERSION"), "Waterdrop");
