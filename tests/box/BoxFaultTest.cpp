@@ -33,11 +33,6 @@ struct FaultCase {
     int retries;              // the box's count, or -1 when it depends on timing
 };
 
-std::ostream& operator<<(std::ostream& out, const FaultCase& c)
-{
-    return out << c.name;
-}
-
 class BoxFault : public testing::TestWithParam<FaultCase> {
 protected:
     // Sends or receives the 3000-byte file of the case (10 blocks: 2 of 1 KiB, 8 of 128) and
@@ -129,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"XmodemStrayBlock1", {"--stray-block", "1"}, "download", "xmodem", 1, EXIT_XFER_MODEL_CHECK, kModel, "abandoned", 1},
         FaultCase{"XmodemStrayBlock4", {"--stray-block", "4"}, "download", "xmodem", 1, EXIT_XFER_NO_DATA, kNoData, "abandoned", 1},
         FaultCase{"YmodemStrayTwice", {"--stray-block", "4:2"}, "download", "ymodem", 1, EXIT_XFER_SUCCESS, kDone, "ok", 2}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 // A lost ACK makes the sender repeat the block. The box takes a repeated block and answers
 // it; the PC's X-Modem receiver does too, but its Y-Modem receiver cancels on a repeat.
@@ -141,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"YmodemDownload", {"--lose-ack", "2"}, "download", "ymodem", kYmodemWaitSpeed, EXIT_XFER_SUCCESS, kDone, "ok", 1},
         FaultCase{"XmodemUpload", {"--lose-ack", "2"}, "upload", "xmodem", 1, EXIT_XFER_SUCCESS, kUploaded, "ok", 1},
         FaultCase{"YmodemUpload", {"--lose-ack", "2"}, "upload", "ymodem", 1, EXIT_XFER_NO_DATA, kNoData, "cancelled", 1}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 // A slow box is only slower; a Y-Modem upload that announces more than it sends is not
 // complete, and the PC deletes it.
@@ -154,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SlowYmodemUpload", {"--delay", "30"}, "upload", "ymodem", 1, EXIT_XFER_SUCCESS, kUploaded, "ok", 0},
         FaultCase{"AnnouncesMore", {"--announce-extra", "500"}, "upload", "ymodem", 1, EXIT_XFER_NO_DATA, kNoData, "ok", 0},
         FaultCase{"AnnouncesOneBlockMore", {"--announce-extra", "73"}, "upload", "ymodem", 1, EXIT_XFER_NO_DATA, kNoData, "ok", 0}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 // A box that never answers: the downloads give up after their full waits for the start
 // request, the X-Modem upload after its start requests and 60 passes for block 1.
@@ -164,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"XmodemDownload", {"--mute"}, "download", "xmodem", kFullWaitSpeed, EXIT_XFER_NO_HANDSHAKE, kPowerOff, "", 0},
         FaultCase{"YmodemDownload", {"--mute"}, "download", "ymodem", kFullWaitSpeed, EXIT_XFER_NO_HANDSHAKE, kPowerOff, "", 0},
         FaultCase{"XmodemUpload", {"--mute"}, "upload", "xmodem", kFullWaitSpeed, EXIT_XFER_NO_DATA, kNoData, "", 0}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 // The fill of the last block looks like data on the line: a size announced within it is taken
 // as it stands, fill bytes included. 3000 bytes travel as 3072.
@@ -206,11 +201,6 @@ struct NameCase {
     std::string stored;
 };
 
-std::ostream& operator<<(std::ostream& out, const NameCase& c)
-{
-    return out << c.name;
-}
-
 class BoxHeaderName : public testing::TestWithParam<NameCase> {};
 
 // Whatever name the box announces, the PC stores the file inside the chosen folder under a
@@ -249,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"ControlBytes", "a\tb\x7f" "c.wcs", "abc.wcs"},
                     NameCase{"Blanks", "my file.wcs", "my file.wcs"},
                     NameCase{"Long", std::string(120, 'n') + ".wcs", std::string(120, 'n') + ".wcs"}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 // A name longer than the PC's header field: the PC refuses the header every time and keeps
 // asking; the box gives up after ten tries; only a stop ends the PC's wait.

@@ -50,11 +50,6 @@ struct BadArgs {
     const char* message;
 };
 
-std::ostream& operator<<(std::ostream& out, const BadArgs& c)
-{
-    return out << c.name;
-}
-
 class BoxArguments : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(BoxArguments, AreRefusedWithStatus2AndTheReason)
@@ -82,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"Word", {"serve"}, "unexpected argument 'serve'"},
         BadArgs{"MissingValue", {"--delay"}, "option --delay needs a value"},
         BadArgs{"NoOffer", {"--offer", "0"}, "--offer needs at least 1 ms"}),
-    testing::PrintToStringParamName());
+    CaseName());
 
 TEST(BoxProgram, MissingFileToSendExitsWith4)
 {
@@ -110,11 +105,6 @@ struct StopCase {
     int signal;
 };
 
-std::ostream& operator<<(std::ostream& out, const StopCase& c)
-{
-    return out << c.name;
-}
-
 class BoxStop : public testing::TestWithParam<StopCase> {};
 
 // A link left by a box that was killed is replaced; the link is removed on a stop.
@@ -139,54 +129,66 @@ TEST_P(BoxStop, RemovesItsLinkAndExitsWith0)
 INSTANTIATE_TEST_SUITE_P(Signals, BoxStop,
                          testing::Values(StopCase{"Sigterm", SIGTERM}, StopCase{"Sigint", SIGINT},
                                          StopCase{"Sighup", SIGHUP}),
-                         testing::PrintToStringParamName());
+                         CaseName());
 
 struct KillCase {
     const char* name;
     std::vector<std::string> boxArgs;
     const char* command;
     const char* protocol;
+    std::size_t size;     // of the file the PC sends
+    const char* awaited;  // what the PC shows before the box dies; nullptr: a moment passes
 };
-
-std::ostream& operator<<(std::ostream& out, const KillCase& c)
-{
-    return out << c.name;
-}
 
 class BoxKilled : public testing::TestWithParam<KillCase> {};
 
-// The box dies with its pty while blocks are on their way: the PC's transfer fails with "No
-// Send Data" after its retries on the lost line, and a Y-Modem upload leaves no file.
-TEST_P(BoxKilled, MidTransferFailsThePcTransferWithoutHanging)
+// The box dies with its pty at any stage of a transfer, even where the PC would wait for it
+// until Cancel: the PC's transfer ends with the status of a lost line, and a Y-Modem upload
+// leaves no file.
+TEST_P(BoxKilled, FailsThePcTransferWithoutHanging)
 {
     BoxRig rig;
     const KillCase& c = GetParam();
     ASSERT_TRUE(rig.StartBox(c.boxArgs));
     const std::string file = rig.Folder("pc") + "/big.wcs";
-    WriteWholeFile(file, TestData(200000, true));
+    WriteWholeFile(file, TestData(c.size, true));
     const std::string in = rig.Folder("in");
     const bool download = std::string(c.command) == "download";
-    const std::string target = download ? file : in + "/dump";
-    ChildProcess xfer(rig.Xfer({c.command, "--protocol", c.protocol,
-                                std::string(c.protocol) == "ymodem" && !download ? in : target}));
-    ASSERT_TRUE(AwaitStderr(xfer, " bytes ", 60)) << xfer.Stderr();
+    const bool ymodemUpload = !download && std::string(c.protocol) == "ymodem";
+    const std::string target = download ? file : ymodemUpload ? in : in + "/dump";
+    ChildProcess xfer(rig.Xfer({c.command, "--protocol", c.protocol, target}));
+    if (c.awaited != nullptr)
+        ASSERT_TRUE(AwaitStderr(xfer, c.awaited, 60)) << xfer.Stderr();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rig.box().Signal(SIGKILL);
     EXPECT_EQ(rig.box().Wait(30), 128 + SIGKILL);
-    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_NO_DATA) << xfer.Stderr();
-    EXPECT_EQ(xfer.Stdout(), "No Send Data\n");
-    if (!download && std::string(c.protocol) == "ymodem") {
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_LINE_LOST) << xfer.Stderr();
+    EXPECT_NE(xfer.Stderr().find("The line to the box was lost (COM1: " + rig.LinkPath() + ")"),
+              std::string::npos)
+        << xfer.Stderr();
+    if (ymodemUpload) {
         EXPECT_EQ(FolderEntries(in), std::vector<std::string>{});
     }
 }
 
+const char* const kProgress = " bytes ";
+const char* const kEndExchange = "Wait a Moment....";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxKilled,
     testing::Values(
-        KillCase{"XmodemDownload", {"--delay", "20"}, "download", "xmodem"},
-        KillCase{"YmodemDownload", {"--delay", "20"}, "download", "ymodem"},
-        KillCase{"XmodemUpload", {"--baud", "38400", "--sample-size", "200000", "--send-protocol", "xmodem"}, "upload", "xmodem"},
-        KillCase{"YmodemUpload", {"--baud", "38400", "--sample-size", "200000"}, "upload", "ymodem"}),
-    testing::PrintToStringParamName());
+        KillCase{"XmodemDownloadStart", {"--mute"}, "download", "xmodem", 3000, nullptr},
+        KillCase{"XmodemDownloadBlocks", {"--delay", "20"}, "download", "xmodem", 200000, kProgress},
+        KillCase{"YmodemDownloadStart", {"--mute"}, "download", "ymodem", 3000, nullptr},
+        KillCase{"YmodemDownloadBlocks", {"--delay", "20"}, "download", "ymodem", 200000, kProgress},
+        KillCase{"YmodemDownloadEndExchange", {"--delay", "300"}, "download", "ymodem", 1024, kEndExchange},
+        KillCase{"XmodemUploadStart", {"--mute"}, "upload", "xmodem", 0, nullptr},
+        KillCase{"XmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000", "--send-protocol", "xmodem"}, "upload", "xmodem", 0, kProgress},
+        KillCase{"YmodemUploadHeader", {"--mute"}, "upload", "ymodem", 0, nullptr},
+        KillCase{"YmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000"}, "upload", "ymodem", 0, kProgress},
+        KillCase{"YmodemUploadEndExchange", {"--delay", "300", "--sample-size", "1024"}, "upload", "ymodem", 0, kEndExchange}),
+    CaseName());
 
 // A box told to stop in the middle of a transfer reports it as stopped and still exits with 0.
 TEST(BoxStopped, MidTransferReportsStopped)

@@ -141,8 +141,3 @@ bool AwaitStderr(ChildProcess& child, const std::string& text, int seconds)
     return Poll(child, seconds,
                 [&] { return child.Stderr().find(text) != std::string::npos; });
 }
-
-std::vector<std::uint8_t> Bytes(const std::string& data)
-{
-    return std::vector<std::uint8_t>(data.begin(), data.end());
-}

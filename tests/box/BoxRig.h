@@ -6,7 +6,11 @@
 #include "tests/support/TestHome.h"
 #include "tests/xfer/ChildProcess.h"
 
+#include <gtest/gtest.h>
+
+#include <concepts>
 #include <cstdint>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,4 +64,21 @@ private:
 // Waits (at most `seconds`) until `child` has written `text` to stderr.
 bool AwaitStderr(ChildProcess& child, const std::string& text, int seconds);
 
-std::vector<std::uint8_t> Bytes(const std::string& data);
+// A case of a parameterised test prints as its name in failure messages.
+template <typename Case>
+    requires requires(const Case& c) {
+        { c.name } -> std::convertible_to<const char*>;
+    }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Names a parameterised test after the `name` of its case.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.name;
+    }
+};

@@ -3,6 +3,7 @@
 #include "protocol/Blocks.h"
 #include "tools/vizedo-box/BlockIo.h"
 #include "tools/vizedo-box/LineBytes.h"
+#include "tools/vizedo-box/ResultWords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,21 +20,10 @@ constexpr unsigned MAX_SENDS = 10;
 
 const char* SendResultWord(SendOutcome outcome)
 {
-    switch (outcome) {
-    case SendOutcome::Acked:
-        return "ok";
-    case SendOutcome::Cancelled:
-        return "cancelled";
-    case SendOutcome::NoReply:
-        return "no-reply";
-    case SendOutcome::Refused:
-        return "refused";
-    case SendOutcome::LineLost:
-        return "line-lost";
-    case SendOutcome::Stopped:
-        return "stopped";
-    }
-    return "unknown";
+    // In the order of SendOutcome.
+    static constexpr const char* WORDS[] = {RESULT_OK,      RESULT_PC_CANCELLED, RESULT_NO_REPLY,
+                                            RESULT_REFUSED, RESULT_LINE_LOST,    RESULT_STOPPED};
+    return WORDS[static_cast<int>(outcome)];
 }
 
 CBlockTransmitter::CBlockTransmitter(CBoxLine& line, CFaultPlan& faults,

@@ -7,7 +7,7 @@
 #include "tools/vizedo-box/BlockTransmitter.h"
 #include "tools/vizedo-box/ImageLength.h"
 #include "tools/vizedo-box/LineBytes.h"
-#include "tools/vizedo-box/ReceiveResult.h"
+#include "tools/vizedo-box/ResultWords.h"
 #include "tools/vizedo-box/XmodemReceiver.h"
 #include "tools/vizedo-box/XmodemSender.h"
 #include "tools/vizedo-box/YmodemReceiver.h"

@@ -1,7 +1,7 @@
 #include "tools/vizedo-box/XmodemReceiver.h"
 
 #include "protocol/Blocks.h"
-#include "tools/vizedo-box/ReceiveResult.h"
+#include "tools/vizedo-box/ResultWords.h"
 
 namespace box {
 

@@ -3,7 +3,7 @@
 #include "protocol/Blocks.h"
 #include "tools/vizedo-box/BlockIo.h"
 #include "tools/vizedo-box/LineBytes.h"
-#include "tools/vizedo-box/ReceiveResult.h"
+#include "tools/vizedo-box/ResultWords.h"
 
 namespace box {
 
