@@ -14,12 +14,16 @@ namespace {
 
 constexpr int kGuardSeconds = 120;
 
-// The waits of the PC that a case runs into, made short: a lost ACK of an X-Modem download
-// waits 100000 polls before the block goes again, a Y-Modem one 10000 (its reply to the
-// header only 500, so it must stay measurable); the mute box lets every wait run out.
-constexpr unsigned kXmodemWaitSpeed = 5000;
+// The waits of the PC that a case runs into, made short. A lost ACK of an X-Modem download
+// costs the wait for any answer, 100000 polls: at this speed a poll takes its sleep's floor
+// (tens of microseconds), some seconds in all, still far longer than the box takes to answer.
+// A Y-Modem download waits 10000 polls, but for the answer to its header only 500. The mute
+// box lets every wait run out, and there a poll costs only its look at the queue.
+constexpr unsigned kXmodemWaitSpeed = 1000;
 constexpr unsigned kYmodemWaitSpeed = 10;
 constexpr unsigned kFullWaitSpeed = 100000;
+
+}  // namespace
 
 struct FaultCase {
     const char* name;
@@ -40,6 +44,8 @@ protected:
     void Run();
 
     void CheckDelivered(const std::string& data, const std::string& pcTarget);
+    // An upload request ends an X-Modem image at once, without the box's quiet time.
+    void EndImage();
 
     BoxRig m_rig;
 };
@@ -52,7 +58,7 @@ void BoxFault::Run()
     const std::string data = TestData(3000, true);
     const std::string file = m_rig.Folder("files") + (ymodem ? "/image.wcs" : "/image.bin");
     WriteWholeFile(file, data);
-    std::vector<std::string> args = {"--offer", "50", "--quiet", "1000", "--send", file,
+    std::vector<std::string> args = {"--offer", "50", "--quiet", "60000", "--send", file,
                                      "--send-protocol", c.protocol};
     args.insert(args.end(), c.boxArgs.begin(), c.boxArgs.end());
     ASSERT_TRUE(m_rig.StartBox(args));
@@ -61,9 +67,11 @@ void BoxFault::Run()
     ChildProcess xfer(m_rig.Xfer({c.command, "--protocol", c.protocol, pcTarget}, c.clockSpeed));
     EXPECT_EQ(xfer.Wait(kGuardSeconds), c.status) << xfer.Stderr();
     EXPECT_EQ(xfer.Stdout(), std::string(c.text) + "\n");
+    if (download && !ymodem && *c.boxResult != '\0')
+        EndImage();
     if (*c.boxResult != '\0') {
         const auto reports = m_rig.AwaitReports(1);
-        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_GE(reports.size(), 1u);
         EXPECT_EQ(reports[0].result, c.boxResult);
         if (c.retries >= 0) {
             EXPECT_EQ(reports[0].retries, static_cast<unsigned>(c.retries));
@@ -77,6 +85,12 @@ void BoxFault::Run()
     m_rig.StopBox(SIGTERM);
     EXPECT_EQ(m_rig.box().Stdout().find("transfer", 1) == std::string::npos, *c.boxResult == '\0')
         << m_rig.box().Stdout();
+}
+
+void BoxFault::EndImage()
+{
+    ChildProcess upload(m_rig.Xfer({"upload", "--protocol", "xmodem", m_rig.Folder("more") + "/x"}));
+    EXPECT_EQ(upload.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << upload.Stderr();
 }
 
 void BoxFault::CheckDelivered(const std::string& data, const std::string& pcTarget)
@@ -96,6 +110,8 @@ TEST_P(BoxFault, EndsAsTheProtocolSays)
 {
     Run();
 }
+
+namespace {
 
 const char* const kDone = "Download Success!!";
 const char* const kUploaded = "Upload Success";
@@ -132,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
     LostAcks, BoxFault,
     testing::Values(
         FaultCase{"XmodemDownload", {"--lose-ack", "2"}, "download", "xmodem", kXmodemWaitSpeed, EXIT_XFER_SUCCESS, kDone, "ok", 1},
-        FaultCase{"XmodemDownloadTwice", {"--lose-ack", "10:2"}, "download", "xmodem", kXmodemWaitSpeed, EXIT_XFER_SUCCESS, kDone, "ok", 2},
         FaultCase{"YmodemDownload", {"--lose-ack", "2"}, "download", "ymodem", kYmodemWaitSpeed, EXIT_XFER_SUCCESS, kDone, "ok", 1},
+        FaultCase{"YmodemDownloadTwice", {"--lose-ack", "10:2"}, "download", "ymodem", kYmodemWaitSpeed, EXIT_XFER_SUCCESS, kDone, "ok", 2},
         FaultCase{"XmodemUpload", {"--lose-ack", "2"}, "upload", "xmodem", 1, EXIT_XFER_SUCCESS, kUploaded, "ok", 1},
         FaultCase{"YmodemUpload", {"--lose-ack", "2"}, "upload", "ymodem", 1, EXIT_XFER_NO_DATA, kNoData, "cancelled", 1}),
     CaseName());
@@ -195,6 +211,8 @@ TEST(BoxMute, YmodemUploadWaitsUntilStopped)
     EXPECT_EQ(rig.box().Stdout(), "ready " + rig.LinkPath() + "\n");
 }
 
+}  // namespace
+
 struct NameCase {
     const char* name;
     std::string announced;
@@ -202,6 +220,8 @@ struct NameCase {
 };
 
 class BoxHeaderName : public testing::TestWithParam<NameCase> {};
+
+namespace {
 
 // Whatever name the box announces, the PC stores the file inside the chosen folder under a
 // plain, visible name.

@@ -204,7 +204,8 @@ TEST(BoxStopped, MidTransferReportsStopped)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].result, "stopped");
     EXPECT_GT(reports[0].blocks, 0u);
-    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_NO_DATA) << xfer.Stderr();
+    // The box's pty closed with it.
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_LINE_LOST) << xfer.Stderr();
 }
 
 // Paced at B baud, the box's bytes cannot arrive sooner than their line time: ten bits each.

@@ -106,7 +106,7 @@ TEST_P(BoxXmodemDownload, StoredAtTheImageLengthOrPadded)
 {
     BoxRig rig;
     auto [size, lengthAt12, checksum] = GetParam();
-    std::vector<std::string> args = {"--offer", "100", "--quiet", "500"};
+    std::vector<std::string> args = {"--offer", "100", "--quiet", "2000"};
     if (checksum)
         args.push_back("--checksum");
     ASSERT_TRUE(rig.StartBox(args));

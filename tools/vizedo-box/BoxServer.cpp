@@ -45,26 +45,39 @@ void CBoxServer::Serve()
             ReceiveDownload(static_cast<std::uint8_t>(byte));
         else
             continue;
-        // Give the PC time to take the last answer before the next offer.
+        m_offered = false;
         m_nextOffer = Clock::now() + Millis(m_options.offerMs);
     }
 }
 
-// The next byte from the PC, offering C (or NAK) whenever the offer period has passed. An
-// older offer the PC has not read is taken back first, so that at most one waits for it.
+// The next byte from the PC, offering C (or NAK) whenever the offer period has passed.
 int CBoxServer::Listen()
 {
     if (m_options.faults.mute) {
         m_line.ReadByte(MUTE_STEP);
         return NO_BYTE;
     }
-    const auto now = Clock::now();
-    if (now >= m_nextOffer) {
-        m_line.Withdraw();
-        WriteByte(m_line, m_options.checksum ? NAK : CRC_REQUEST);
-        m_nextOffer = now + Millis(m_options.offerMs);
-    }
+    if (Clock::now() >= m_nextOffer)
+        Offer();
     return m_line.ReadByte(std::chrono::ceil<Millis>(m_nextOffer - Clock::now()));
+}
+
+// An older offer the PC has not read is taken back first, so that at most one waits for it
+// when the PC opens the port and starts a transfer.
+void CBoxServer::Offer()
+{
+    WithdrawOffer();
+    WriteByte(m_line, m_options.checksum ? NAK : CRC_REQUEST);
+    m_offered = true;
+    m_nextOffer = Clock::now() + Millis(m_options.offerMs);
+}
+
+// Only an offer is taken back: the last answer of a transfer stays for a PC slow to read it.
+void CBoxServer::WithdrawOffer()
+{
+    if (m_offered)
+        m_line.Withdraw();
+    m_offered = false;
 }
 
 void CBoxServer::ReceiveDownload(std::uint8_t start)
@@ -114,7 +127,7 @@ void CBoxServer::ReceiveYmodem(std::uint8_t start)
 void CBoxServer::SendUpload()
 {
     // An offer the PC has not read would be taken for the first byte of the upload.
-    m_line.Withdraw();
+    WithdrawOffer();
     const bool ymodem = m_options.sendProtocol == UploadProtocol::Ymodem;
     CTransferRecord record(ymodem ? "ymodem" : "xmodem", "upload", Clock::now());
     record.SetName(m_options.faults.headerName.value_or(m_source.name));

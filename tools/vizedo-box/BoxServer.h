@@ -26,6 +26,8 @@ private:
     using Clock = CTransferRecord::Clock;
 
     int Listen();
+    void Offer();
+    void WithdrawOffer();
     void ReceiveDownload(std::uint8_t start);
     void ReceiveXmodem(std::uint8_t start, std::uint8_t number);
     void ReceiveYmodem(std::uint8_t start);
@@ -42,6 +44,7 @@ private:
     unsigned m_transfers = 0;
     int m_pending = NO_BYTE;   // a byte that ended a transfer and starts the next
     Clock::time_point m_nextOffer{};
+    bool m_offered = false;    // the last byte written was an offer
 };
 
 }  // namespace box
