@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"Unknown", {"--speed", "3"}, "unknown option --speed"},
         BadArgs{"Word", {"serve"}, "unexpected argument 'serve'"},
         BadArgs{"MissingValue", {"--delay"}, "option --delay needs a value"},
-        BadArgs{"NoOffer", {"--offer", "0"}, "--offer needs at least 1 ms"}),
+        BadArgs{"NoOffer", {"--offer", "0"}, "bad --offer '0'"}),
     CaseName());
 
 TEST(BoxProgram, MissingFileToSendExitsWith4)

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint64_t MAX_MS = 3600000;
 constexpr std::uint64_t MAX_COPIES = 1000000;
+constexpr std::uint64_t MAX_BAUD = 4000000;
 
 std::optional<std::uint64_t> Whole(std::string_view text, std::uint64_t low, std::uint64_t high)
 {
@@ -54,8 +55,11 @@ private:
     bool Valued(std::string_view name, std::string_view value);
     bool Check();
     std::map<std::string_view, Setter> Setters();
-    Setter Milliseconds(unsigned* target);
-    Setter Fault(BlockFault* target);
+    template <typename T>
+    static Setter Number(T* target, std::uint64_t low, std::uint64_t high);
+    static Setter Text(std::string* target);
+    static Setter Fault(BlockFault* target);
+    static Setter Protocol(UploadProtocol* target);
 
     BoxOptions* m_options;
     std::string* m_error;
@@ -109,12 +113,21 @@ bool CParser::Valued(std::string_view name, std::string_view value)
            Fail("bad " + std::string(name) + " '" + std::string(value) + "'");
 }
 
-CParser::Setter CParser::Milliseconds(unsigned* target)
+template <typename T>
+CParser::Setter CParser::Number(T* target, std::uint64_t low, std::uint64_t high)
+{
+    return [target, low, high](std::string_view v) {
+        auto n = Whole(v, low, high);
+        *target = static_cast<T>(n.value_or(0));
+        return n.has_value();
+    };
+}
+
+CParser::Setter CParser::Text(std::string* target)
 {
     return [target](std::string_view v) {
-        auto ms = Whole(v, 0, MAX_MS);
-        *target = static_cast<unsigned>(ms.value_or(0));
-        return ms.has_value();
+        *target = v;
+        return !v.empty();
     };
 }
 
@@ -127,34 +140,34 @@ CParser::Setter CParser::Fault(BlockFault* target)
     };
 }
 
+CParser::Setter CParser::Protocol(UploadProtocol* target)
+{
+    return [target](std::string_view v) {
+        *target = v == "xmodem" ? UploadProtocol::Xmodem : UploadProtocol::Ymodem;
+        return v == "xmodem" || v == "ymodem";
+    };
+}
+
 std::map<std::string_view, CParser::Setter> CParser::Setters()
 {
     BoxOptions& o = *m_options;
     BoxFaults& f = o.faults;
     return {
-        {"--link", [&o](std::string_view v) { o.link = v; return !v.empty(); }},
-        {"--com", [&o](std::string_view v) { o.com = static_cast<int>(Whole(v, 1, 9).value_or(0)); return o.com != 0; }},
-        {"--store", [&o](std::string_view v) { o.store = v; return !v.empty(); }},
-        {"--send", [&o](std::string_view v) { o.sendFile = v; return !v.empty(); }},
-        {"--sample-size", [&o](std::string_view v) {
-             auto n = Whole(v, 0, UINT32_MAX);
-             o.sampleSize = static_cast<std::uint32_t>(n.value_or(0));
-             return n.has_value(); }},
-        {"--send-protocol", [&o](std::string_view v) {
-             o.sendProtocol = v == "xmodem" ? UploadProtocol::Xmodem : UploadProtocol::Ymodem;
-             return v == "xmodem" || v == "ymodem"; }},
-        {"--quiet", Milliseconds(&o.quietMs)},
-        {"--offer", Milliseconds(&o.offerMs)},
-        {"--delay", Milliseconds(&f.delayMs)},
-        {"--baud", [&o](std::string_view v) { o.baud = static_cast<unsigned>(Whole(v, 1, 4000000).value_or(0)); return o.baud != 0; }},
+        {"--link", Text(&o.link)},
+        {"--com", Number(&o.com, 1, 9)},
+        {"--store", Text(&o.store)},
+        {"--send", Text(&o.sendFile)},
+        {"--sample-size", Number(&o.sampleSize, 0, UINT32_MAX)},
+        {"--send-protocol", Protocol(&o.sendProtocol)},
+        {"--quiet", Number(&o.quietMs, 1, MAX_MS)},
+        {"--offer", Number(&o.offerMs, 1, MAX_MS)},
+        {"--delay", Number(&f.delayMs, 0, MAX_MS)},
+        {"--baud", Number(&o.baud, 1, MAX_BAUD)},
         {"--nak-block", Fault(&f.nak)},
         {"--cancel-block", Fault(&f.cancel)},
         {"--stray-block", Fault(&f.stray)},
         {"--lose-ack", Fault(&f.loseAck)},
-        {"--announce-extra", [&f](std::string_view v) {
-             auto n = Whole(v, 1, UINT32_MAX);
-             f.announceExtra = static_cast<std::uint32_t>(n.value_or(0));
-             return n.has_value(); }},
+        {"--announce-extra", Number(&f.announceExtra, 1, UINT32_MAX)},
         {"--header-name", [&f](std::string_view v) { f.headerName = std::string(v); return true; }},
     };
 }
@@ -163,10 +176,6 @@ bool CParser::Check()
 {
     if (!m_options->link.empty() && m_options->com != 0)
         return Fail("--link and --com exclude each other");
-    if (m_options->offerMs == 0)
-        return Fail("--offer needs at least 1 ms");
-    if (m_options->quietMs == 0)
-        return Fail("--quiet needs at least 1 ms");
     return true;
 }
 
