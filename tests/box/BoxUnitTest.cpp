@@ -78,17 +78,28 @@ TEST(BoxLinePacer, HoldsEachByteForItsLineTime)
     CLinePacer pacer(9600);
     EXPECT_TRUE(pacer.Paced());
     // 10 bits at 9600 baud.
-    EXPECT_EQ(pacer.Release(1, t0), t0 + std::chrono::nanoseconds(1041666));
-    // Pieces handed over late still end where the burst's line time ends: 960 bytes, 1 s.
-    Clock::time_point release{};
-    Clock::time_point now = t0;
-    for (std::size_t sent = 1; sent < 960; sent += 7) {
-        now = std::min(release, now + 3ms);
-        release = pacer.Release(std::min<std::size_t>(7, 960 - sent), now);
-    }
+    Clock::time_point release = pacer.Release(1, t0);
+    EXPECT_EQ(release, t0 + std::chrono::nanoseconds(1041666));
+    // Each piece handed over when the one before has left, but woken 80 us late: the burst
+    // still ends where its line time ends, 960 bytes in 1 s.
+    for (std::size_t sent = 1; sent < 960; ++sent)
+        release = pacer.Release(1, release + 80us);
     EXPECT_EQ(release, t0 + 1s);
-    // After the line fell idle, the next byte starts a burst of its own.
-    EXPECT_EQ(pacer.Release(960, t0 + 5s), t0 + 6s);
+    // Handed over early, bytes queue behind the ones still on the line.
+    EXPECT_EQ(pacer.Release(96, t0 + 500ms), t0 + 1100ms);
+}
+
+TEST(BoxLinePacer, PausesLetTheLineFallIdle)
+{
+    using Clock = CLinePacer::Clock;
+    const Clock::time_point t0{std::chrono::seconds(1000)};
+    CLinePacer pacer(115200);
+    const Clock::time_point end = pacer.Release(11520, t0);   // 1 s
+    EXPECT_EQ(end, t0 + 1s);
+    // Within one piece's line time (11 bytes, 955 us) the burst goes on; after a pause that
+    // waited for an answer, a new one starts.
+    EXPECT_EQ(pacer.Release(1152, end + 900us), t0 + 1100ms);
+    EXPECT_EQ(pacer.Release(1152, t0 + 1105ms), t0 + 1205ms);
 }
 
 TEST(BoxLinePacer, ChunksAreAboutAMillisecond)

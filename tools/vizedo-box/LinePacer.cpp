@@ -20,7 +20,8 @@ CLinePacer::Clock::time_point CLinePacer::Release(std::size_t count, Clock::time
 {
     if (m_baud == 0)
         return now;
-    if (m_burstBytes == 0 || now >= m_lastRelease) {
+    // A wake-up a little late is not a pause of the line.
+    if (m_burstBytes == 0 || now > m_lastRelease + LineTime(ChunkBytes())) {
         m_burstStart = now;
         m_burstBytes = 0;
     }

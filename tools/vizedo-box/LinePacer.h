@@ -1,6 +1,8 @@
 // Holds the box's bytes for the time an 8N1 line (10 bits a byte) at a given baud rate needs
 // to carry them. Times count from the start of each burst, not from each write, so rounding
-// and late wake-ups do not add up over a transfer: a whole transfer takes its line time.
+// and late wake-ups do not add up over a transfer: a whole transfer takes its line time. A
+// burst goes on while bytes are handed over no later than one piece's line time after the
+// last ones left; a longer pause (waiting for an answer) lets the line fall idle.
 #pragma once
 
 #include <chrono>
