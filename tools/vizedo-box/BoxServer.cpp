@@ -13,7 +13,6 @@
 #include "tools/vizedo-box/YmodemReceiver.h"
 #include "tools/vizedo-box/YmodemSender.h"
 
-#include <algorithm>
 
 namespace box {
 
