@@ -1,7 +1,10 @@
 #include "platform/Clock.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -38,6 +41,19 @@ void SetClockSpeed(unsigned factor)
 unsigned ClockSpeed()
 {
     return g_speed.load();
+}
+
+void SetClockSpeedFromEnvironment()
+{
+    constexpr unsigned MAX_SPEED = 1000000;
+    const char* text = std::getenv("VIZEDO_CLOCK_SPEED");
+    if (text == nullptr)
+        return;
+    const char* end = text + std::strlen(text);
+    unsigned factor = 0;
+    auto [stop, ec] = std::from_chars(text, end, factor);
+    if (ec == std::errc() && stop == end && factor >= 1 && factor <= MAX_SPEED)
+        SetClockSpeed(factor);
 }
 
 }  // namespace platform

@@ -16,4 +16,8 @@ std::chrono::microseconds ScaledDuration(unsigned ms);
 void SetClockSpeed(unsigned factor);
 unsigned ClockSpeed();
 
+// Takes the speed from $VIZEDO_CLOCK_SPEED when it holds a whole number from 1 to 1000000, so
+// that tests can run a program's long waits in seconds; anything else leaves real time.
+void SetClockSpeedFromEnvironment();
+
 }  // namespace platform

@@ -80,6 +80,14 @@ void SetComDeviceOverride(int n, const std::string& path)
         g_overrides[n] = path;
 }
 
+std::string ComLinkPath(int n)
+{
+    if (n <= 0)
+        return "";
+    std::string dir = ConfigDir();
+    return dir.empty() ? "" : dir + "/dosdevices/com" + std::to_string(n);
+}
+
 std::string ComDevicePath(int n)
 {
     if (n <= 0)
@@ -90,9 +98,8 @@ std::string ComDevicePath(int n)
         if (found != g_overrides.end())
             return found->second;
     }
-    std::string dir = ConfigDir();
-    std::string link = dir + "/dosdevices/com" + std::to_string(n);
-    if (!dir.empty() && PathExists(link))
+    std::string link = ComLinkPath(n);
+    if (!link.empty() && PathExists(link))
         return link;
     return "/dev/ttyS" + std::to_string(n - 1);
 }

@@ -15,6 +15,10 @@ std::string ConfigFilePath(const std::string& name);
 // over the config dir's links; an empty path removes it.
 void SetComDeviceOverride(int n, const std::string& path);
 
+// Where the link for COMn lives: "dosdevices/comN" in the config dir; empty for n <= 0 or
+// when no config dir is known.
+std::string ComLinkPath(int n);
+
 // The override when set, else "dosdevices/comN" in the config dir when that link exists,
 // else /dev/ttyS<n-1>; empty for n <= 0.
 std::string ComDevicePath(int n);

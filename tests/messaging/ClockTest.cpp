@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +56,29 @@ TEST(Clock, FastClockShortensLongSleeps)
     for (int i = 0; i < 1000; ++i)
         platform::Sleep(20000);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1000 * 20us);
+}
+
+// Programs started by tests take their speed from the environment; a value that is not a
+// plain whole number in range leaves the speed alone.
+TEST(Clock, SpeedFromTheEnvironment)
+{
+    const struct {
+        const char* value;   // nullptr: unset
+        unsigned expected;
+    } cases[] = {
+        {"2500", 2500}, {"1", 1}, {"1000000", 1000000}, {nullptr, 7}, {"", 7}, {"0", 7},
+        {"1000001", 7}, {"-3", 7}, {"12x", 7}, {" 5", 7}, {"99999999999999999999", 7},
+    };
+    for (const auto& c : cases) {
+        ScopedClockSpeed speed(7);
+        if (c.value != nullptr)
+            setenv("VIZEDO_CLOCK_SPEED", c.value, 1);
+        else
+            unsetenv("VIZEDO_CLOCK_SPEED");
+        platform::SetClockSpeedFromEnvironment();
+        EXPECT_EQ(platform::ClockSpeed(), c.expected) << (c.value ? c.value : "(unset)");
+    }
+    unsetenv("VIZEDO_CLOCK_SPEED");
 }
 
 }  // namespace

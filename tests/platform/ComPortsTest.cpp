@@ -9,6 +9,7 @@
 #include <optional>
 
 using platform::ComDevicePath;
+using platform::ComLinkPath;
 using platform::ConfigDir;
 using platform::ConfigFilePath;
 using platform::SetComDeviceOverride;
@@ -82,6 +83,18 @@ TEST(ComDevicePathTest, LinkInDosdevicesElseTtyS)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComDevicePath(c.n), c.expected) << c.n;
+}
+
+// Where a program that publishes a device for COMn puts its link, whether or not it exists.
+TEST(ComDevicePathTest, LinkPathIsInDosdevicesOfTheConfigDir)
+{
+    TestHome home;
+    EXPECT_EQ(ComLinkPath(1), home.Path("dosdevices/com1"));
+    EXPECT_EQ(ComLinkPath(9), home.Path("dosdevices/com9"));
+    EXPECT_EQ(ComLinkPath(0), "");
+    EXPECT_EQ(ComLinkPath(-2), "");
+    home.MapCom(4, "/dev/null");
+    EXPECT_EQ(ComLinkPath(4), ComDevicePath(4));
 }
 
 TEST(ComDevicePathTest, OverrideComesFirstUntilRemoved)

@@ -17,13 +17,6 @@ void LetItSettle()
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-std::string Padded(const std::string& data)
-{
-    std::string out = data;
-    out.resize((data.size() + SHORT_BLOCK - 1) / SHORT_BLOCK * SHORT_BLOCK, static_cast<char>(BLOCK_PAD));
-    return out;
-}
-
 std::string SizeName(const testing::TestParamInfo<std::size_t>& info)
 {
     return "Bytes" + std::to_string(info.param);
@@ -122,7 +115,7 @@ TEST_P(XmodemUploadFromSx, HoldsTheDataPaddedToWholeBlocks)
     EXPECT_EQ(xfer.Stdout(), "Upload Success\n");
     EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"dump.bin"});
-    EXPECT_TRUE(ReadWholeFile(folder + "/dump.bin") == Padded(data));
+    EXPECT_TRUE(ReadWholeFile(folder + "/dump.bin") == PaddedToBlocks(data));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XmodemUploadFromSx,
@@ -145,7 +138,7 @@ TEST_P(XmodemDownloadToRx, ReceiverHoldsEveryByteSent)
     EXPECT_EQ(xfer.Stdout(), "Download Success!!\n");
     rig.WriteToSlave(std::string(1, static_cast<char>(EOT)));
     EXPECT_EQ(rx.Wait(kGuardSeconds), 0) << rx.Stderr();
-    EXPECT_TRUE(ReadWholeFile(target) == Padded(data));
+    EXPECT_TRUE(ReadWholeFile(target) == PaddedToBlocks(data));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XmodemDownloadToRx,
@@ -169,5 +162,5 @@ TEST(XmodemDownloadToRx, ReceiverGivesUpWaitingForEotButKeepsTheData)
     RecordProperty("rx_stderr", rx.Stderr());
     std::printf("rx exit status %d, stderr:\n%s\n", status, rx.Stderr().c_str());
     EXPECT_EQ(status, 128);
-    EXPECT_TRUE(ReadWholeFile(target) == Padded(data));
+    EXPECT_TRUE(ReadWholeFile(target) == PaddedToBlocks(data));
 }

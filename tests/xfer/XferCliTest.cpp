@@ -17,7 +17,8 @@ TEST(XferCli, HelpDocumentsCommandsOptionsAndStatuses)
                              "--device PATH", "--baud B", "--data 5..8",
                              "--parity none|odd|even|mark|space", "--stop 1|2", "Serial.ini",
                              "tmp_upload.wcs", "Exit status", "SetTop Power Off and On",
-                             "No Send Data", "Model Version Check", "Ctrl-C"})
+                             "No Send Data", "Model Version Check", "Ctrl-C",
+                             "the line to the box was lost"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/xfer/XferRig.h"
 
+#include "protocol/Blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,4 +86,12 @@ std::string TestData(std::size_t size, bool lengthAt12)
     for (std::size_t i = 0; lengthAt12 && i < 4 && 12 + i < size; ++i)
         data[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
     return data;
+}
+
+std::string PaddedToBlocks(const std::string& data)
+{
+    std::string out = data;
+    out.resize((data.size() + SHORT_BLOCK - 1) / SHORT_BLOCK * SHORT_BLOCK,
+               static_cast<char>(BLOCK_PAD));
+    return out;
 }

@@ -36,5 +36,9 @@ private:
 // The names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// The data filled up with BLOCK_PAD to a whole number of 128-byte blocks, as an X-Modem
+// receiver keeps it.
+std::string PaddedToBlocks(const std::string& data);
+
 // `size` bytes of repeatable noise; bytes 12..15 hold the size (little-endian) when told so.
 std::string TestData(std::size_t size, bool lengthAt12 = false);

@@ -135,7 +135,9 @@ TEST(XferResults, EveryFailureHasItsOwnStatus)
     std::vector<int> statuses;
     for (std::uint16_t code : {RESULT_NO_HANDSHAKE, RESULT_STOPPED, RESULT_NO_DATA, RESULT_MODEL_CHECK})
         statuses.push_back(ExitStatusForResult(code));
-    for (int fixed : {0, 1, 2, 3, 4, 5, 6, 14})
+    for (int fixed : {EXIT_XFER_SUCCESS, EXIT_XFER_NO_RESULT, EXIT_XFER_USAGE, EXIT_XFER_PORT,
+                      EXIT_XFER_FILE, EXIT_XFER_NOT_NAMED, EXIT_XFER_SETUP, EXIT_XFER_LINE_LOST,
+                      EXIT_XFER_UNKNOWN_RESULT})
         statuses.push_back(fixed);
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(std::adjacent_find(statuses.begin(), statuses.end()), statuses.end());

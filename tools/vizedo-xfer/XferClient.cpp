@@ -90,15 +90,8 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
         platform::PumpMessages();
         if (platform::WaitThreadStep(worker, WAIT_STEP_MS))
             break;
-        if (!m_bStopping && stopRequested()) {
-            m_bStopping = true;
-            m_progress.Finish();
-            std::fprintf(m_err, "Wait a Moment....\n");
-            if (download)
-                m_session.StopDownload();
-            else
-                m_session.StopUpload();
-        }
+        if (!m_bStopping)
+            LookForStop(stopRequested);
     }
     platform::PumpMessages();
     if (worker != nullptr)
@@ -106,8 +99,45 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
     m_progress.Finish();
 }
 
+// A stop signal, or a port that went away: the workers would wait for a lost box until
+// Cancel at some stages (the end exchange, the Y-Modem header), so the tool cancels for them.
+void CXferClient::LookForStop(const std::function<bool()>& stopRequested)
+{
+    const bool stop = stopRequested();
+    m_bLineLost = !stop && LineLost();
+    if (!stop && !m_bLineLost)
+        return;
+    m_progress.Finish();
+    if (m_bLineLost)
+        std::fprintf(m_err, "The line to the box was lost (COM%d: %s)\n",
+                     m_session.m_pPort->m_nPort,
+                     platform::ComDevicePath(m_session.m_pPort->m_nPort).c_str());
+    std::fprintf(m_err, "Wait a Moment....\n");
+    StopTransfer();
+}
+
+void CXferClient::StopTransfer()
+{
+    m_bStopping = true;
+    if (m_options.direction == XferDirection::Download)
+        m_session.StopDownload();
+    else
+        m_session.StopUpload();
+}
+
+// The device no longer answers a look at its input queue: unplugged, or the other end of a
+// pty closed.
+bool CXferClient::LineLost()
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    return m_session.m_pPort->ClearError(&errors, &status) == 0;
+}
+
 int CXferClient::FinalStatus() const
 {
+    if (m_bLineLost && m_result != RESULT_SUCCESS)
+        return EXIT_XFER_LINE_LOST;
     if (!m_result)
         return m_bStopping ? EXIT_XFER_STOPPED : EXIT_XFER_NO_RESULT;
     int status = ExitStatusForResult(*m_result);

@@ -30,6 +30,9 @@ private:
     bool OpenPort();
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
+    void LookForStop(const std::function<bool()>& stopRequested);
+    void StopTransfer();
+    bool LineLost();
     int FinalStatus() const;
 
     void OnTransferResult(std::uint16_t code);
@@ -47,6 +50,7 @@ private:
     std::string m_strSavedPath;
     std::optional<std::uint16_t> m_result;
     bool m_bStopping = false;
+    bool m_bLineLost = false;
     // Last member: destroyed first, while the handlers above are still usable.
     CCommSession m_session;
 };

@@ -13,6 +13,7 @@ enum XferExitStatus : int {
     EXIT_XFER_FILE = 4,             // the file could not be opened or created
     EXIT_XFER_NOT_NAMED = 5,        // upload received but kept under its temporary name
     EXIT_XFER_SETUP = 6,            // the tool could not prepare itself (signal handling)
+    EXIT_XFER_LINE_LOST = 7,        // the port went away during the transfer
     EXIT_XFER_NO_HANDSHAKE = 10,    // RESULT_NO_HANDSHAKE
     EXIT_XFER_STOPPED = 11,         // RESULT_STOPPED: Ctrl-C, SIGTERM, SIGHUP
     EXIT_XFER_NO_DATA = 12,         // RESULT_NO_DATA

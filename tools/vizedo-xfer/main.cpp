@@ -1,4 +1,5 @@
 // vizedo-xfer: the command-line transfer tool. See XferUsage.cpp for what it does.
+#include "platform/Clock.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
 #include "tools/vizedo-xfer/XferClient.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     case ParseOutcome::Run:
         break;
     }
+    platform::SetClockSpeedFromEnvironment();
     CStopSignals signals;   // before the session starts any thread
     if (!signals.error().empty()) {
         std::fprintf(stderr, "vizedo-xfer: %s\n", signals.error().c_str());
