@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window program on a real (virtual) display, driven by mouse and keyboard as a user
-# drives it, against the simulated box on a pty: a Y-Modem download by clicking, then an upload
-# after switching the direction in the Port Setting dialog. Screenshots are kept in ARTIFACTS.
+# drives it, against the simulated box on a pty: the four transfers, switching direction and
+# protocol in the Port Setting dialog after the administrator password. Screenshots are kept
+# in ARTIFACTS.
 #   window-e2e.sh VIZEDO VIZEDO_BOX ARTIFACTS
 set -euo pipefail
 vizedo=$1 box=$2 artifacts=$3
@@ -12,17 +13,26 @@ done
 
 work=$(mktemp -d)
 pids=()
+box_pid=
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}" $box_pid; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "window-e2e: $*" >&2; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+fail() {
+    echo "window-e2e: $*" >&2
+    import -window root "$artifacts/failure.png" 2>/dev/null || true
+    for log in box vizedo xvfb; do
+        echo "--- $log:" >&2
+        cat "$work/$log.log" >&2 2>/dev/null || true
+    done
+    exit 1
+}
 
 # A display of our own, on a free number.
 exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
@@ -33,26 +43,43 @@ unset QT_QPA_PLATFORM
 mkdir -p "$VIZEDO_HOME" "$work/files" "$work/box" "$work/up"
 head -c 30000 /dev/urandom > "$work/files/sample.wcs"
 head -c 7000 /dev/urandom > "$work/boxfile.wcs"
+# Images and dumps carry their length in bytes 12..15, little-endian.
+with_length() {   # SIZE FILE
+    head -c 12 /dev/urandom > "$2"
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))" >> "$2"
+    head -c $(($1 - 16)) /dev/urandom >> "$2"
+}
+with_length 20000 "$work/files/image.bin"
+with_length 5000 "$work/dump.bin"
 
-"$box" --com 1 --store "$work/box" --send "$work/boxfile.wcs" --offer 300 > "$work/box.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^ready' "$work/box.log" && break; sleep 0.1; done
-grep -q '^ready' "$work/box.log" || fail "the box did not start: $(cat "$work/box.log")"
-
-"$vizedo" > "$work/vizedo.log" 2>&1 &
-vizedo_pid=$!
-pids+=($vizedo_pid)
-main=$(xdotool search --sync --onlyvisible --name '^Vizedo\(' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
-wx=$X wy=$Y
+start_box() {   # the upload protocol the box answers with
+    [ -z "$box_pid" ] || { kill "$box_pid"; wait "$box_pid" 2>/dev/null || true; }
+    : > "$work/box.log"
+    "$box" --com 1 --store "$work/box" --send "$2" --send-protocol "$1" --offer 300 --quiet 1000 \
+        >> "$work/box.log" 2>&1 &
+    box_pid=$!
+    for _ in $(seq 100); do grep -q '^ready' "$work/box.log" && return 0; sleep 0.1; done
+    fail "the box did not start"
+}
+start_box ymodem "$work/boxfile.wcs"
 
 # Clicks at a point of the main window's client area.
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
 # Waits for a window whose name matches, and gives it the keyboard (there is no window manager).
+# xdotool gives up with BadWindow when a window goes away while it looks: look again.
+find_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window '$1'"
+}
 focus_window() {
     local id
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no window '$1'"
-    xdotool windowfocus --sync "$id"
+    id=$(find_window "$1")
+    xdotool windowfocus --sync "$id" 2>/dev/null || { id=$(find_window "$1"); xdotool windowfocus --sync "$id"; }
     echo "$id"
 }
 title() { xdotool getwindowname "$main"; }
@@ -60,51 +87,99 @@ await_title() {
     for _ in $(seq 300); do [ "$(title)" = "$1" ] && return 0; sleep 0.1; done
     fail "title '$(title)', expected '$1'"
 }
+# Presses DownLoad/UpLoad, answers the file or folder chooser with PATH, and closes the
+# result box, which must be captioned "Success".
+transfer() {   # CHOOSER-TITLE PATH SCREENSHOT
+    click 506 88
+    focus_window "$1" > /dev/null
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    focus_window '^Success$' > /dev/null
+    import -window root "$artifacts/$3"
+    xdotool key Return
+}
+# In the Port Setting dialog: opens the list at (x, y) dialog units and presses KEYS in it.
+choose() {   # DIALOG X Y KEYS...
+    local dialog=$1 x=$2 y=$3
+    shift 3
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove --sync $((X + 2 * x + 60)) $((Y + 2 * y + 12)) click 1
+    sleep 0.3
+    xdotool key "$@" Return
+    sleep 0.2
+}
+press_ok() {   # DIALOG: OK at (67, 181)
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + 134 + 50)) $((Y + 362 + 15)) click 1
+}
+
+"$vizedo" > "$work/vizedo.log" 2>&1 &
+vizedo_pid=$!
+pids+=($vizedo_pid)
+main=$(find_window '^Vizedo\(')
+eval "$(xdotool getwindowgeometry --shell "$main")"
+wx=$X wy=$Y
 
 await_title 'Vizedo(DownLoad)'
 import -window root "$artifacts/idle.png"
 
-# DownLoad with no file chosen opens the file dialog first.
-click 506 88
-focus_window '^Open$' > /dev/null
-xdotool type --delay 5 "$work/files/sample.wcs"
-xdotool key Return
-result=$(focus_window '^Success$')
-import -window root "$artifacts/download-success.png"
-xdotool key Return
+# 1. Y-Modem download: DownLoad with no file chosen opens the file dialog first.
+transfer '^Open$' "$work/files/sample.wcs" ymodem-download.png
 await_title 'Vizedo(DownLoad)'
-cmp "$work/files/sample.wcs" "$work/box/sample.wcs" || fail "the box received other bytes"
+cmp "$work/files/sample.wcs" "$work/box/sample.wcs" || fail "Y-Modem download: the box holds other bytes"
 
-# Switch to UpLoad in the Port Setting dialog: the Mode list is the seventh control in tab order.
+# 2. Y-Modem upload, after switching the direction in the Port Setting dialog.
 click 506 38
 setting=$(focus_window '^Port Setting$')
-import -window root "$artifacts/port-setting.png"
-eval "$(xdotool getwindowgeometry --shell "$setting")"
-# Mode list at (74, 143) dialog units, 2 pixels each.
-xdotool mousemove --sync $((X + 148 + 60)) $((Y + 286 + 12)) click 1
-sleep 0.3
-xdotool key Down Return
-sleep 0.2
-# OK at (67, 181).
-xdotool mousemove --sync $((X + 134 + 50)) $((Y + 362 + 15)) click 1
+import -window root "$artifacts/port-setting-user.png"
+choose "$setting" 74 143 Down
+press_ok "$setting"
 await_title 'Vizedo(UpLoad)'
-
-# UpLoad: the folder chooser, then the box's file under its own name.
-click 506 88
-focus_window '^Find Directory$' > /dev/null
-xdotool type --delay 5 "$work/up"
-xdotool key Return
-focus_window '^Success$' > /dev/null
-import -window root "$artifacts/upload-success.png"
-xdotool key Return
+transfer '^Find Directory$' "$work/up" ymodem-upload.png
 await_title 'Vizedo(UpLoad)'
-cmp "$work/boxfile.wcs" "$work/up/boxfile.wcs" || fail "the upload holds other bytes"
+cmp "$work/boxfile.wcs" "$work/up/boxfile.wcs" || fail "Y-Modem upload: other bytes"
 [ ! -e "$work/up/tmp_upload.wcs" ] || fail "the temporary upload file was left behind"
+
+# 3. The administrator's password (Home), then X-Modem and DownLoad.
+xdotool windowfocus --sync "$main"
+xdotool key Home
+focus_window '^Password$' > /dev/null
+xdotool type --delay 5 plumtea
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Password$' >/dev/null 2>&1 || break; sleep 0.1; done
+click 506 38
+setting=$(focus_window '^Port Setting$')
+import -window root "$artifacts/port-setting-administrator.png"
+choose "$setting" 74 110 Up
+choose "$setting" 74 143 Up
+press_ok "$setting"
+await_title 'Vizedo(DownLoad)'
+transfer '^Open$' "$work/files/image.bin" xmodem-download.png
+await_title 'Vizedo(DownLoad)'
+for _ in $(seq 50); do grep -q 'xmodem download' "$work/box.log" && break; sleep 0.1; done
+image=$(sed -n 's/^transfer xmodem download result=ok .*name=//p' "$work/box.log")
+[ -n "$image" ] || fail "X-Modem download: the box kept nothing"
+cmp "$work/files/image.bin" "$work/box/$image" || fail "X-Modem download: the box holds other bytes"
+
+# 4. X-Modem upload into a file named without ".bin".
+# The dialog shows the model's protocol each time it opens: X-Modem is chosen again.
+start_box xmodem "$work/dump.bin"
+click 506 38
+setting=$(focus_window '^Port Setting$')
+choose "$setting" 74 110 Up
+choose "$setting" 74 143 Down
+press_ok "$setting"
+await_title 'Vizedo(UpLoad)'
+transfer '^Save As$' "$work/up/dump" xmodem-upload.png
+await_title 'Vizedo(UpLoad)'
+[ "$(stat -c %s "$work/up/dump.bin")" = 5120 ] || fail "X-Modem upload: not padded to whole blocks"
+cmp -n 5000 "$work/dump.bin" "$work/up/dump.bin" || fail "X-Modem upload: other bytes"
 
 # Only the close button ends the program; it stores the preferences.
 click 28 30
 for _ in $(seq 100); do kill -0 "$vizedo_pid" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$vizedo_pid" 2>/dev/null || fail "the close button did not end the program"
 wait "$vizedo_pid" || fail "the program ended with status $?"
-grep -q '"Program_Comm_Mode"=hex(1):01,00,00,00' "$VIZEDO_HOME/registry.reg" || fail "mode not stored: $(cat "$VIZEDO_HOME/registry.reg")"
-echo "window-e2e: download and upload by clicking passed; screenshots in $artifacts"
+grep -q '"Program_Comm_Mode"=hex(1):01,00,00,00' "$VIZEDO_HOME/registry.reg" ||
+    fail "mode not stored: $(cat "$VIZEDO_HOME/registry.reg")"
+echo "window-e2e: the four transfers by clicking passed; screenshots in $artifacts"
