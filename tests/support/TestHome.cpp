@@ -16,21 +16,37 @@ TestHome::TestHome()
         return;
     }
     m_dir = made;
-    if (const char* prev = std::getenv("VIZEDO_HOME")) {
-        m_previous = prev;
-        m_hadPrevious = true;
-    }
-    setenv("VIZEDO_HOME", m_dir.c_str(), 1);
+    std::filesystem::create_directory(lockDir());
+    Set(&m_home, m_dir);
+    Set(&m_locks, lockDir());
 }
 
 TestHome::~TestHome()
 {
-    if (m_hadPrevious)
-        setenv("VIZEDO_HOME", m_previous.c_str(), 1);
-    else
-        unsetenv("VIZEDO_HOME");
+    if (m_dir.empty())
+        return;
+    Restore(m_locks);
+    Restore(m_home);
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
+    std::filesystem::remove_all(lockDir(), ec);
+}
+
+void TestHome::Set(Override* o, const std::string& value)
+{
+    if (const char* previous = std::getenv(o->name)) {
+        o->previous = previous;
+        o->hadPrevious = true;
+    }
+    setenv(o->name, value.c_str(), 1);
+}
+
+void TestHome::Restore(const Override& o)
+{
+    if (o.hadPrevious)
+        setenv(o.name, o.previous.c_str(), 1);
+    else
+        unsetenv(o.name);
 }
 
 void TestHome::MapCom(int n, const std::string& device) const
