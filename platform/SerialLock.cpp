@@ -32,9 +32,10 @@ LockContent ReadLock(const std::string& lockPath)
     LockContent content;
     int fd = open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        // A link in place of the lock (ELOOP) names no process and is removed like one.
-        content.exists = errno != ENOENT;
-        content.readable = errno == ENOENT || errno == ELOOP;
+        // No lock folder (ENOENT, ENOTDIR) holds no lock; a link in place of the lock (ELOOP)
+        // names no process and is removed like one.
+        content.exists = errno != ENOENT && errno != ENOTDIR;
+        content.readable = !content.exists || errno == ELOOP;
         return content;
     }
     content.exists = true;
