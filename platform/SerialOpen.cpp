@@ -38,12 +38,29 @@ int TakeExclusively(int fd)
     return 0;
 }
 
+// Where a chain of links ends, even when that is nowhere: the missing device a user should be
+// told about (/dev/ttyUSB0) rather than the link to it (dosdevices/com3).
+std::string LastLinkTarget(std::string path)
+{
+    constexpr int MAX_LINKS = 40;   // as the system follows them
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0)
+            break;
+        std::string next(target, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path = next.starts_with('/') || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+    }
+    return path;
+}
+
 // The node behind `path` (links followed) and whether it can be a serial device at all;
 // nothing is opened for a path that is not a character device.
 bool FindNode(const std::string& path, std::string* node, struct stat* st, PortFailure* failure)
 {
     char resolved[PATH_MAX];
-    *node = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+    *node = realpath(path.c_str(), resolved) != nullptr ? resolved : LastLinkTarget(path);
     if (stat(node->c_str(), st) != 0) {
         *failure = DescribeOpenError(*node, errno);
         return false;

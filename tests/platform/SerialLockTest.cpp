@@ -13,21 +13,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
 
 namespace {
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Write(const std::string& path, const std::string& text)
 {
@@ -36,10 +27,9 @@ void Write(const std::string& path, const std::string& text)
 
 class SerialLockTest : public ::testing::Test {
 protected:
-    // The lock of the pty's slave, /dev/pts/N: LCK..pts_N.
     std::string LockOfPty() const
     {
-        return home.lockDir() + "/LCK.." + pty.slavePath().substr(5).replace(3, 1, "_");
+        return home.PtyLockFile(pty.slavePath());
     }
 
     TestHome home;
@@ -80,7 +70,7 @@ TEST_F(SerialLockTest, PortHeldThroughALockFileIsRefusedWithItsHolder)
                                               + std::to_string(holder.pid()) + "), lock file "
                                               + LockOfPty());
     EXPECT_FALSE(PortFailureRemedy(failure).empty());
-    EXPECT_EQ(Read(LockOfPty()), LockText(holder.pid()));
+    EXPECT_EQ(ReadText(LockOfPty()), LockText(holder.pid()));
 }
 
 struct StaleLock {
@@ -102,8 +92,8 @@ TEST_P(StaleLockTest, IsReplacedByOursUntilTheClose)
     Write(LockOfPty(), GetParam().text());
     HPORT port = OpenSerialPort(pty.slavePath());
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(Read(LockOfPty()), LockText(getpid()));
-    EXPECT_EQ(Read(LockOfPty()).size(), 11u);
+    EXPECT_EQ(ReadText(LockOfPty()), LockText(getpid()));
+    EXPECT_EQ(ReadText(LockOfPty()).size(), 11u);
     CloseSerialPort(port);
     EXPECT_FALSE(std::filesystem::exists(LockOfPty()));
     EXPECT_TRUE(std::filesystem::is_empty(home.lockDir()));
@@ -136,7 +126,7 @@ TEST_F(SerialLockTest, SecondOpenInThisProcessKeepsTheFirstOnesLock)
     EXPECT_EQ(OpenSerialPort(pty.slavePath(), &failure), nullptr);
     EXPECT_EQ(failure.kind, PortFailureKind::Busy);
     EXPECT_EQ(failure.holderPid, getpid());
-    EXPECT_EQ(Read(LockOfPty()), LockText(getpid()));
+    EXPECT_EQ(ReadText(LockOfPty()), LockText(getpid()));
     CloseSerialPort(first);
     EXPECT_FALSE(std::filesystem::exists(LockOfPty()));
 }
@@ -189,7 +179,7 @@ TEST_P(LockEndingTest, LeavesNoLockBehind)
     close(ready[0]);
     EXPECT_EQ(opened, '1');
     if (GetParam().signal != 0) {
-        EXPECT_EQ(Read(LockOfPty()), LockText(child));
+        EXPECT_EQ(ReadText(LockOfPty()), LockText(child));
         kill(child, GetParam().signal);
     }
     int status = 0;

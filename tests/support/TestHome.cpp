@@ -66,7 +66,19 @@ void TestHome::WriteFile(const std::string& name, const std::string& text) const
 
 std::string TestHome::ReadFile(const std::string& name) const
 {
-    std::ifstream in(Path(name), std::ios::binary);
+    return ReadText(Path(name));
+}
+
+std::string TestHome::PtyLockFile(const std::string& slavePath) const
+{
+    const std::string prefix = "/dev/pts/";
+    EXPECT_EQ(slavePath.rfind(prefix, 0), 0u) << slavePath;
+    return lockDir() + "/LCK..pts_" + slavePath.substr(prefix.size());
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

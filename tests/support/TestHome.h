@@ -14,6 +14,8 @@ public:
 
     const std::string& dir() const { return m_dir; }
     std::string lockDir() const { return m_dir + "-locks"; }
+    // The lock file that serial programs expect for a pty's slave /dev/pts/N: LCK..pts_N.
+    std::string PtyLockFile(const std::string& slavePath) const;
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
     // dosdevices/comN -> device
     void MapCom(int n, const std::string& device) const;
@@ -34,3 +36,6 @@ private:
     Override m_home{"VIZEDO_HOME", "", false};
     Override m_locks{"VIZEDO_LOCK_DIR", "", false};
 };
+
+// The whole content of any file; empty when it cannot be read.
+std::string ReadText(const std::string& path);

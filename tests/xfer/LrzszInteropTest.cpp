@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -103,6 +104,26 @@ TEST(YmodemUploadFromSb, TakenNameGetsNumbered)
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"log(1).txt", "log.txt"}));
     EXPECT_TRUE(ReadWholeFile(folder + "/log(1).txt") == data);
     EXPECT_EQ(ReadWholeFile(folder + "/log.txt"), "older");
+}
+
+// A folder whose path is far beyond the 260 characters of other systems.
+TEST(YmodemUploadFromSb, IntoALongPath)
+{
+    XferRig rig;
+    std::string folder = rig.home().dir();
+    while (folder.size() < 600)
+        folder += "/" + std::string(100, 'f');
+    std::filesystem::create_directories(folder);
+    const std::string data = TestData(3000);
+    const std::string source = rig.Folder("out") + "/dump.wcs";
+    WriteWholeFile(source, data);
+    ChildProcess sender(rig.Lrzsz({"sb", "-k", source}, rig.Folder("out")));
+    LetItSettle();
+    ChildProcess xfer(rig.Xfer({"upload", "--protocol", "ymodem", "--port", "1", folder}));
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
+    EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"dump.wcs"});
+    EXPECT_TRUE(ReadWholeFile(folder + "/dump.wcs") == data);
 }
 
 class XmodemUploadFromSx : public testing::TestWithParam<std::size_t> {};
