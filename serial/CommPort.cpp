@@ -170,9 +170,11 @@ int CCommPort::Write(const void* buffer, DWORD length, DWORD* bytesWritten)
     return Checked(platform::WriteSerial(m_hPort, buffer, length, bytesWritten));
 }
 
+// Still works on a device found lost: it touches only the wake-up of a thread that may be
+// waiting for events, which a stop must be able to end.
 int CCommPort::SetMask(DWORD mask)
 {
-    if (!m_bOpen)
+    if (m_hPort == nullptr)
         return 0;
     return platform::SetEventMask(m_hPort, mask) ? 1 : 0;
 }

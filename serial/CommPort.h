@@ -29,9 +29,10 @@ public:
     int Close();
     int Purge();
 
-    // Each returns 0 without touching the device while the port is closed. One that fails
-    // because the device has gone (unplugged, hung up, its node removed) marks the port
-    // closed: m_bOpen drops to 0, the device stays held until Close.
+    // Each returns 0 without touching the device while the port is closed (SetMask: while no
+    // device is held). One that fails because the device has gone (unplugged, hung up, its
+    // node removed) marks the port closed: m_bOpen drops to 0, the device stays held until
+    // Close.
     int Read(void* buffer, DWORD length, DWORD* bytesRead);
     int Write(const void* buffer, DWORD length, DWORD* bytesWritten);
     int SetMask(DWORD mask);

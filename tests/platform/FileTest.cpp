@@ -171,11 +171,7 @@ TEST_F(FileTest, ProblemsOfUsableAndMissingFiles)
 // Paths longer than the 260 characters of other systems, up to this one's own limit.
 TEST_F(FileTest, LongPathsWork)
 {
-    std::string path = home.dir();
-    while (path.size() < 600)
-        path += "/" + std::string(120, 'd');
-    std::filesystem::create_directories(path);
-    path += "/image.bin";
+    const std::string path = home.DeepFolder(600) + "/image.bin";
     HFILE out = CreateFileForWrite(path.c_str());
     ASSERT_NE(out, nullptr);
     DWORD written = 0;

@@ -2,6 +2,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/SerialLock.h"
 
+#include "tests/support/ForkedHolder.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/Sleeper.h"
 #include "tests/support/TestHome.h"
@@ -161,31 +162,16 @@ class LockEndingTest : public SerialLockTest, public testing::WithParamInterface
 // action ends it leaves no lock behind for the next program.
 TEST_P(LockEndingTest, LeavesNoLockBehind)
 {
-    int ready[2];
-    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        const char opened = OpenSerialPort(pty.slavePath()) != nullptr ? '1' : '0';
-        if (write(ready[1], &opened, 1) != 1 || GetParam().signal == 0)
-            abort();
-        pause();
-        _exit(0);
+    const int sig = GetParam().signal;
+    ForkedHolder holder([&] { return OpenSerialPort(pty.slavePath()) != nullptr; },
+                        sig != 0 ? ForkedHolder::Then::WaitForSignal : ForkedHolder::Then::Abort);
+    EXPECT_TRUE(holder.ready());
+    if (sig != 0) {
+        EXPECT_EQ(ReadText(LockOfPty()), LockText(holder.pid()));
     }
-    close(ready[1]);
-    char opened = '0';
-    EXPECT_EQ(read(ready[0], &opened, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(opened, '1');
-    if (GetParam().signal != 0) {
-        EXPECT_EQ(ReadText(LockOfPty()), LockText(child));
-        kill(child, GetParam().signal);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = holder.End(sig);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), GetParam().signal != 0 ? GetParam().signal : SIGABRT);
+    EXPECT_EQ(WTERMSIG(status), sig != 0 ? sig : SIGABRT);
     EXPECT_FALSE(std::filesystem::exists(LockOfPty()));
 }
 

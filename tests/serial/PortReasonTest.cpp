@@ -3,6 +3,7 @@
 #include "tests/serial/SerialFixture.h"
 
 #include "protocol/Messages.h"
+#include "tests/support/ForkedHolder.h"
 #include "tests/support/Sleeper.h"
 
 #include <csignal>
@@ -90,31 +91,20 @@ TEST_P(CrashTest, DuringATransferLeavesNoLock)
         GTEST_SKIP() << "AddressSanitizer handles SIGSEGV itself";
 #endif
     home.WriteFile("image.bin", std::string(3000, 'c'));
-    int ready[2];
-    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        RecordingTarget target;
-        CCommSession session(&target);
-        session.m_pPort->SetPort(1);
-        const char started = session.Connect() == 1
-                && session.StartDownload(home.Path("image.bin").c_str(), PROTOCOL_XMODEM) == 1
-            ? '1' : '0';
-        if (write(ready[1], &started, 1) == 1)
-            pause();   // until the test makes it crash
-        abort();
-    }
-    close(ready[1]);
-    char started = '0';
-    EXPECT_EQ(read(ready[0], &started, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(started, '1');
-    EXPECT_EQ(ReadText(LockOfPty()), LockText(child));
-    kill(child, GetParam());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ForkedHolder holder(
+        [&] {
+            // Kept beyond the set-up, for the child's life. The worker then waits in its first
+            // message to a target that never handles it.
+            static RecordingTarget target;
+            static CCommSession session(&target);
+            session.m_pPort->SetPort(1);
+            return session.Connect() == 1
+                && session.StartDownload(home.Path("image.bin").c_str(), PROTOCOL_XMODEM) == 1;
+        },
+        ForkedHolder::Then::WaitForSignal);
+    EXPECT_TRUE(holder.ready());
+    EXPECT_EQ(ReadText(LockOfPty()), LockText(holder.pid()));
+    const int status = holder.End(GetParam());
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_FALSE(std::filesystem::exists(LockOfPty()));
 }

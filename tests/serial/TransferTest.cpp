@@ -137,11 +137,7 @@ TEST_F(TransferTest, StartsOnAClosedPortAreRefused)
 // The only limit on the path is the system's: 260 characters is another system's.
 TEST_F(TransferTest, DownloadPathsUpToTheSystemsLimit)
 {
-    std::string dir = home.dir();
-    while (dir.size() < 600)
-        dir += "/" + std::string(100, 'd');
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/image.wcs";
+    const std::string path = home.DeepFolder(600) + "/image.wcs";
     home.WriteFile(path.substr(home.dir().size() + 1), "data");
     ASSERT_EQ(session.StartDownload(path.c_str(), PROTOCOL_YMODEM), 1);
     EXPECT_STREQ(session.m_szSendPath, path.c_str());

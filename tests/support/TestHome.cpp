@@ -64,6 +64,15 @@ void TestHome::WriteFile(const std::string& name, const std::string& text) const
     out << text;
 }
 
+std::string TestHome::DeepFolder(std::size_t length) const
+{
+    std::string folder = m_dir;
+    while (folder.size() < length)
+        folder += "/" + std::string(100, 'd');
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 std::string TestHome::ReadFile(const std::string& name) const
 {
     return ReadText(Path(name));

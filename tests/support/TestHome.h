@@ -20,6 +20,8 @@ public:
     // dosdevices/comN -> device
     void MapCom(int n, const std::string& device) const;
     void WriteFile(const std::string& name, const std::string& text) const;
+    // A folder made inside this one whose path has at least `length` characters.
+    std::string DeepFolder(std::size_t length) const;
     std::string ReadFile(const std::string& name) const;
 
 private:

@@ -110,10 +110,7 @@ TEST(YmodemUploadFromSb, TakenNameGetsNumbered)
 TEST(YmodemUploadFromSb, IntoALongPath)
 {
     XferRig rig;
-    std::string folder = rig.home().dir();
-    while (folder.size() < 600)
-        folder += "/" + std::string(100, 'f');
-    std::filesystem::create_directories(folder);
+    const std::string folder = rig.home().DeepFolder(600);
     const std::string data = TestData(3000);
     const std::string source = rig.Folder("out") + "/dump.wcs";
     WriteWholeFile(source, data);

@@ -121,11 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XferClient, LongPathDownloadSucceeds)
 {
     XferRig rig;
-    std::string folder = rig.home().dir();
-    while (folder.size() < 600)
-        folder += "/" + std::string(100, 'p');
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/fw.bin";
+    const std::string path = rig.home().DeepFolder(600) + "/fw.bin";
     ASSERT_GE(path.size(), 600u);
     const std::string data = TestData(2000);
     WriteWholeFile(path, data);
