@@ -158,23 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"DevNull", PortFailureKind::NotATty, [](const TestHome&) { return std::string("/dev/null"); }}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
-// flock(1) holds the device the way another copy of this tool would.
+// flock(1) holds the device the way another copy of this tool would, and then becomes sleep.
 TEST_F(PortFailureTest, FlockHolderIsNamed)
 {
-    Sleeper holder({"flock", "-o", pty.slavePath(), "sleep", "120"});
+    Sleeper holder({"flock", "--no-fork", pty.slavePath(), "sleep", "120"});
     ASSERT_GT(holder.pid(), 0);
     PortFailure failure;
     for (int i = 0; i < 500; ++i) {
         HPORT port = OpenSerialPort(pty.slavePath(), &failure);
-        if (port == nullptr && failure.holderPid == holder.pid())
+        if (port == nullptr && failure.holderPid == holder.pid() && failure.holderName == "sleep")
             break;
-        // flock(1) has not taken the device yet.
+        // flock(1) has not taken the device, or not become sleep, yet.
         CloseSerialPort(port);
         usleep(10000);
     }
     EXPECT_EQ(failure.kind, PortFailureKind::Busy);
     EXPECT_EQ(failure.holderPid, holder.pid());
-    EXPECT_EQ(failure.holderName, "flock");
+    EXPECT_EQ(failure.holderName, "sleep");
 }
 
 }  // namespace

@@ -22,8 +22,14 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& input)
     for (std::string& arg : args)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
+    // A group of its own, so that whatever it starts ends with it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    const int rc = posix_spawnp(&pid, pointers[0], &actions, &attr, pointers.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << argv[0] << ": " << rc;
@@ -45,7 +51,7 @@ Sleeper::~Sleeper()
 {
     if (m_pid <= 0)
         return;
-    kill(m_pid, SIGKILL);
+    kill(-m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
 }
 
