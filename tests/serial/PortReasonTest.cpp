@@ -86,9 +86,10 @@ class CrashTest : public PortReasonTest, public testing::WithParamInterface<int>
 // The process ends abnormally while a worker runs: its lock goes with it.
 TEST_P(CrashTest, DuringATransferLeavesNoLock)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Then the lock is only left for the next opener to find stale.
     if (GetParam() == SIGSEGV)
-        GTEST_SKIP() << "AddressSanitizer handles SIGSEGV itself";
+        GTEST_SKIP() << "the sanitizer handles SIGSEGV itself";
 #endif
     home.WriteFile("image.bin", std::string(3000, 'c'));
     ForkedHolder holder(
