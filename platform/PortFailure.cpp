@@ -54,6 +54,12 @@ std::string GroupName(gid_t gid)
     return found->gr_name;
 }
 
+bool ListHas(std::vector<gid_t> groups, int count, gid_t gid)
+{
+    groups.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
 bool ProcessHasGroup(gid_t gid)
 {
     if (getegid() == gid)
@@ -61,7 +67,7 @@ bool ProcessHasGroup(gid_t gid)
     int count = getgroups(0, nullptr);
     std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
     count = groups.empty() ? 0 : getgroups(static_cast<int>(groups.size()), groups.data());
-    return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+    return ListHas(std::move(groups), count, gid);
 }
 
 // Whether the user's account lists the group, as the next login would give it.
@@ -70,7 +76,8 @@ bool AccountHasGroup(gid_t gid)
     std::vector<char> buffer = LookupBuffer(_SC_GETPW_R_SIZE_MAX);
     passwd entry {};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0
+        || found == nullptr)
         return false;
     int count = 64;
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
@@ -79,7 +86,7 @@ bool AccountHasGroup(gid_t gid)
         if (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
             return false;
     }
-    return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+    return ListHas(std::move(groups), count, gid);
 }
 
 void DescribeGroup(PortFailure* failure)

@@ -1,6 +1,7 @@
 #include "platform/PortHolder.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -45,7 +46,8 @@ int ParsePid(const char* name)
 {
     char* end = nullptr;
     long pid = std::strtol(name, &end, 10);
-    return (*name != '\0' && *end == '\0' && pid > 0 && pid <= 0x7FFFFFFF) ? static_cast<int>(pid) : 0;
+    const bool whole = *name != '\0' && *end == '\0';
+    return whole && pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : 0;
 }
 
 // Whether one of the process's descriptors refers to the device numbered `rdev`.

@@ -56,8 +56,9 @@ bool CheckNodeNow(HPORT port)
     const std::int64_t now = SteadyClock::now().time_since_epoch().count();
     if (now < port->nextNodeCheck.load())
         return true;
+    const auto interval = std::chrono::milliseconds(NODE_CHECK_MS);
     port->nextNodeCheck.store(
-        now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::milliseconds(NODE_CHECK_MS)).count());
+        now + std::chrono::duration_cast<SteadyClock::duration>(interval).count());
     if (NodeStillThere(port))
         return true;
     MarkLost(port, DeviceLoss::NodeRemoved, ENOENT);

@@ -76,7 +76,8 @@ std::string WriteTemporaryLock(const std::string& lockPath)
         return "";
     char text[16];
     int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool written = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<std::size_t>(length)) == length;
+    bool written = fchmod(fd, 0644) == 0
+        && write(fd, text, static_cast<std::size_t>(length)) == length;
     written = close(fd) == 0 && written;
     if (!written) {
         unlink(temp.c_str());

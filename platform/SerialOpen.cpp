@@ -50,7 +50,8 @@ std::string LastLinkTarget(std::string path)
             break;
         std::string next(target, static_cast<std::size_t>(n));
         const std::size_t slash = path.rfind('/');
-        path = next.starts_with('/') || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+        const bool absolute = next.starts_with('/') || slash == std::string::npos;
+        path = absolute ? next : path.substr(0, slash + 1) + next;
     }
     return path;
 }
@@ -102,7 +103,8 @@ HPORT NewDevice(int fd, const std::string& node, dev_t rdev, const std::string& 
                 PortFailure* failure)
 {
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    HPORT port = wakeFd >= 0 ? new (std::nothrow) SerialDevice{fd, wakeFd, node, rdev, lockPath} : nullptr;
+    HPORT port =
+        wakeFd >= 0 ? new (std::nothrow) SerialDevice{fd, wakeFd, node, rdev, lockPath} : nullptr;
     if (port == nullptr) {
         *failure = DescribeOpenError(node, wakeFd >= 0 ? ENOMEM : errno);
         if (wakeFd >= 0)

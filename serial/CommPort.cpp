@@ -76,9 +76,11 @@ std::string DescribeLine(const DCB& dcb)
     static constexpr const char* PARITIES[] = {"no", "odd", "even", "mark", "space"};
     static constexpr const char* STOP_BITS[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
     char text[160];
-    const std::string parity = dcb.Parity <= SPACEPARITY ? PARITIES[dcb.Parity] : std::to_string(dcb.Parity);
-    const std::string stop = dcb.StopBits <= TWOSTOPBITS ? STOP_BITS[dcb.StopBits]
-                                                         : "stop bits " + std::to_string(dcb.StopBits);
+    const std::string parity =
+        dcb.Parity <= SPACEPARITY ? PARITIES[dcb.Parity] : std::to_string(dcb.Parity);
+    const std::string stop = dcb.StopBits <= TWOSTOPBITS
+        ? STOP_BITS[dcb.StopBits]
+        : "stop bits " + std::to_string(dcb.StopBits);
     std::snprintf(text, sizeof text, "%u baud, %u data bits, %s parity, %s",
                   static_cast<unsigned>(dcb.BaudRate), static_cast<unsigned>(dcb.ByteSize),
                   parity.c_str(), stop.c_str());
@@ -211,11 +213,12 @@ std::string CCommPort::FailureText() const
 }
 
 // The thread that finds the device gone marks the port closed; the descriptor stays until the
-// user-interface thread closes it, so no other thread ever meets a closed descriptor.
+// user-interface thread closes it, so no other thread ever meets a closed descriptor. Looked at
+// after every call: a write that got some bytes out before the device went still succeeds.
 int CCommPort::Checked(bool ok)
 {
     platform::PortFailure lost;
-    if (!ok && m_hPort != nullptr && platform::SerialDeviceLost(m_hPort, &lost)
+    if (m_hPort != nullptr && platform::SerialDeviceLost(m_hPort, &lost)
         && m_bOpen.exchange(0) != 0)
         SetFailure(lost);
     return ok ? 1 : 0;

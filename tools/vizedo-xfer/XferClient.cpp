@@ -145,8 +145,10 @@ void CXferClient::Stop(const char* notice)
 // made of it.
 int CXferClient::FinalStatus() const
 {
-    if (m_result == RESULT_SUCCESS)
-        return IsYmodemUpload() && m_strSavedPath.empty() ? EXIT_XFER_NOT_NAMED : EXIT_XFER_SUCCESS;
+    if (m_result == RESULT_SUCCESS) {
+        const bool unnamed = IsYmodemUpload() && m_strSavedPath.empty();
+        return unnamed ? EXIT_XFER_NOT_NAMED : EXIT_XFER_SUCCESS;
+    }
     if (m_bPortLost)
         return EXIT_XFER_PORT;
     if (!m_result)
