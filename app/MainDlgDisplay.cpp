@@ -115,6 +115,10 @@ void CMainDlg::RefreshStatusLine()
     const QString line = QString::fromStdString(text);
     if (m_statusLine->text() != line)
         m_statusLine->SetText(line);
+    // The line keeps its words; why the port is closed, and what to do, is in the tooltip.
+    const QString why = QString::fromStdString(m_pSession->m_pPort->FailureText());
+    if (m_statusLine->toolTip() != why)
+        m_statusLine->setToolTip(why);
 }
 
 void CMainDlg::ShowFilePath(const QString& text)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -17,20 +18,54 @@ namespace {
 
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
+// Whether `path` names something other than a regular file (a link counts as what it leads
+// to). A missing path is not "other": it may be created.
+bool IsOtherThanFile(const char* path)
+{
+    struct stat st {};
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Opens only regular files. Looked at before the open, so that a device is never opened (that
+// alone can change a line) and a FIFO never waits; and again after it, in case the entry was
+// replaced in between. O_NONBLOCK keeps that second case from waiting too.
 HFILE OpenWith(const char* path, int flags)
 {
     if (path == nullptr)
         return nullptr;
+    if (IsOtherThanFile(path)) {
+        errno = EINVAL;
+        return nullptr;
+    }
     int fd;
     do
-        fd = open(path, flags | O_CLOEXEC, 0666);
+        fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
     HFILE file = new (std::nothrow) FileObject{fd};
     if (file == nullptr)
         close(fd);
     return file;
+}
+
+const char* KindWord(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "is a FIFO, not a file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a file";
+    return "is not a regular file";
 }
 
 // Reads until `length` bytes or the end of the file; the count read so far, or -1.
@@ -69,7 +104,7 @@ bool WriteFully(int fd, const char* buffer, std::size_t length, std::size_t* wri
 bool ReplacementMode(const std::string& path, mode_t* mode)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         *mode = st.st_mode & 07777;
         return true;
     }
@@ -173,18 +208,47 @@ bool FindFileSize(const std::string& path, DWORD* size)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text)
+std::string FileProblem(const char* path, bool forWrite)
+{
+    struct stat st {};
+    if (path == nullptr)
+        return "";
+    if (stat(path, &st) != 0) {
+        // A file to create only needs its folder.
+        if (forWrite && errno == ENOENT) {
+            std::string folder(path);
+            std::size_t slash = folder.rfind('/');
+            folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+            return access(folder.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+        }
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(st.st_mode))
+        return KindWord(st.st_mode);
+    return access(path, forWrite ? W_OK : R_OK) == 0 ? "" : std::strerror(errno);
+}
+
+StoredFile ReadStoredFile(const std::string& path, std::string* text)
 {
     text->clear();
     HFILE file = OpenFileForRead(path.c_str());
     if (file == nullptr)
-        return errno == ENOENT;
+        return errno == ENOENT ? StoredFile::Missing : StoredFile::Unusable;
+    struct stat st {};
+    bool usable = fstat(file->fd, &st) == 0 && st.st_size <= static_cast<off_t>(STORED_FILE_LIMIT);
     char chunk[4096];
-    ssize_t n;
-    while ((n = ReadFully(file->fd, chunk, sizeof chunk)) > 0)
+    ssize_t n = 0;
+    // The size is looked at again while reading: the file may grow in the meantime.
+    while (usable && (n = ReadFully(file->fd, chunk, sizeof chunk)) > 0) {
         text->append(chunk, static_cast<std::size_t>(n));
+        usable = text->size() <= STORED_FILE_LIMIT;
+    }
     CloseFile(file);
-    return n == 0;
+    if (!usable || n < 0) {
+        text->clear();
+        return StoredFile::Unusable;
+    }
+    return StoredFile::Read;
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& text)

@@ -4,6 +4,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <climits>
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -11,9 +13,17 @@ namespace platform {
 struct FileObject;
 using HFILE = FileObject*;
 
-// nullptr on failure.
+// The longest path the system opens, with its terminating zero.
+constexpr unsigned PATH_LIMIT = PATH_MAX;
+
+// nullptr on failure. Only regular files (or links to them) are opened: a folder, FIFO,
+// socket or device is refused at once, without ever waiting for a writer or a reader.
 HFILE OpenFileForRead(const char* path);
 HFILE CreateFileForWrite(const char* path);   // an existing file is truncated
+
+// Why `path` cannot be the file of a transfer ("is a folder, not a file", or the system's
+// word for a missing or forbidden file); empty when nothing is known to be wrong with it.
+std::string FileProblem(const char* path, bool forWrite);
 
 bool ReadFile(HFILE file, void* buffer, DWORD length, DWORD* bytesRead);
 bool WriteFile(HFILE file, const void* buffer, DWORD length, DWORD* bytesWritten);
@@ -27,8 +37,19 @@ bool PathExists(const std::string& path);             // any kind of entry
 // counts it), low 32 bits. False when nothing is there.
 bool FindFileSize(const std::string& path, DWORD* size);
 
-// The whole content of a stored file; a missing file reads as empty. False on any other error.
-bool ReadWholeFile(const std::string& path, std::string* text);
+// The tool's stored files are small: anything larger is not one of them.
+constexpr std::size_t STORED_FILE_LIMIT = 1 << 20;
+
+enum class StoredFile {
+    Read,       // `text` holds the whole content
+    Missing,    // no such file: `text` is empty
+    Unusable,   // not a regular file, larger than STORED_FILE_LIMIT, or unreadable
+};
+
+// The whole content of a stored file. Readers take anything but Read as a missing file, so a
+// FIFO or a link to /dev/zero in its place neither blocks nor fills the memory; writers refuse
+// to replace an unusable one, so that nothing the user put there is lost.
+StoredFile ReadStoredFile(const std::string& path, std::string* text);
 
 // Replaces the file's content in one step: a temporary file in the same folder, written and
 // synced, then renamed over it. An existing file's permissions are kept.

@@ -142,7 +142,7 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
     unsigned fallback = static_cast<unsigned>(defaultValue);
     std::string content;
     if (section == nullptr || key == nullptr || fileName == nullptr
-        || !ReadWholeFile(ConfigFilePath(fileName), &content))
+        || ReadStoredFile(ConfigFilePath(fileName), &content) != StoredFile::Read)
         return fallback;
     TextLines text = SplitLines(content);
     SectionSpan span = FindSection(text.lines, section);
@@ -164,7 +164,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     std::string path = ConfigFilePath(fileName);
     std::lock_guard<std::mutex> lock(g_writeLock);
     std::string content;
-    if (!ReadWholeFile(path, &content))
+    if (ReadStoredFile(path, &content) == StoredFile::Unusable)
         return false;
     TextLines text = SplitLines(content);
     SetKey(&text, section, key, Trim(value));

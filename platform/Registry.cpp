@@ -169,10 +169,12 @@ std::vector<Entry> ParseEntries(const std::vector<std::string>& lines)
     return entries;
 }
 
+// False for a file that is not a usable registry file (a FIFO, a device, a huge file): reads
+// then give the defaults and writes leave it alone.
 bool ReadEntries(std::vector<Entry>* entries, bool* crlf)
 {
     std::string content;
-    if (!ReadWholeFile(ConfigFilePath(REGISTRY_FILE), &content))
+    if (ReadStoredFile(ConfigFilePath(REGISTRY_FILE), &content) == StoredFile::Unusable)
         return false;
     TextLines text = SplitLines(content);
     *entries = ParseEntries(text.lines);

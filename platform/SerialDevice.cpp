@@ -1,5 +1,6 @@
 #include "platform/SerialDevice.h"
 
+#include "platform/SerialDeviceState.h"
 #include "platform/Termios2.h"
 
 #include <atomic>
@@ -7,22 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
-#include <new>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 namespace platform {
-
-struct SerialDevice {
-    int fd;
-    int wakeFd;                       // eventfd: a mask change wakes a pending event wait
-    std::atomic<DWORD> mask{0};
-};
 
 namespace {
 
@@ -30,32 +23,46 @@ using SteadyClock = std::chrono::steady_clock;
 
 // How long an event wait pauses on a lost device before it reports it.
 constexpr int LOST_DEVICE_PAUSE_MS = 50;
+// How often a device that shows no other sign of life is looked for in its folder.
+constexpr int NODE_CHECK_MS = 1000;
 
 constexpr short LOST_EVENTS = POLLHUP | POLLERR | POLLNVAL;
 
-int OpenDevice(const std::string& path)
+// The first way the device was found lost is the one reported.
+void MarkLost(HPORT port, DeviceLoss loss, int error)
 {
-    int fd;
-    do
-        fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    DeviceLoss none = DeviceLoss::None;
+    if (port->loss.compare_exchange_strong(none, loss))
+        port->lossError.store(error);
 }
 
-// The flock keeps out every other opener, root included; TIOCEXCL adds the terminal's own
-// guard for programs that do not take the lock.
-bool TakeExclusively(int fd)
+// Errors after which the descriptor will never work again.
+bool IsLossError(int error)
 {
-    return flock(fd, LOCK_EX | LOCK_NB) == 0 && ioctl(fd, TIOCEXCL) == 0;
+    return error == EIO || error == ENODEV || error == ENXIO;
 }
 
-// The exclusive flag outlives our descriptor while anyone else keeps the terminal open (a pty's
-// other side), so it is cleared first. Closing goes on whatever these report: the device may
-// already be gone.
-void ReleaseDevice(int fd)
+bool NodeStillThere(HPORT port)
 {
-    ioctl(fd, TIOCNXCL);
-    close(fd);
+    struct stat st {};
+    if (stat(port->node.c_str(), &st) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return S_ISCHR(st.st_mode) && st.st_rdev == port->rdev;
+}
+
+// Looks at the node at most once per NODE_CHECK_MS; false once it has gone.
+bool CheckNodeNow(HPORT port)
+{
+    const std::int64_t now = SteadyClock::now().time_since_epoch().count();
+    if (now < port->nextNodeCheck.load())
+        return true;
+    const auto interval = std::chrono::milliseconds(NODE_CHECK_MS);
+    port->nextNodeCheck.store(
+        now + std::chrono::duration_cast<SteadyClock::duration>(interval).count());
+    if (NodeStillThere(port))
+        return true;
+    MarkLost(port, DeviceLoss::NodeRemoved, ENOENT);
+    return false;
 }
 
 bool ToLineSettings(const DCB& dcb, LineSettings* settings)
@@ -91,8 +98,8 @@ bool PauseOnLostDevice(HPORT port)
 
 bool HasQueuedInput(HPORT port)
 {
-    DWORD count = 0;
-    return InputQueueLength(port, &count) && count > 0;
+    int queued = 0;
+    return ioctl(port->fd, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 // Waits for the device to take more bytes until `deadline`; false once it has passed.
@@ -119,34 +126,6 @@ void DrainOutput(int fd)
 
 }  // namespace
 
-HPORT OpenSerialPort(const std::string& path)
-{
-    int fd = OpenDevice(path);
-    if (fd < 0)
-        return nullptr;
-    if (!TakeExclusively(fd)) {
-        close(fd);
-        return nullptr;
-    }
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    HPORT port = wakeFd >= 0 ? new (std::nothrow) SerialDevice{fd, wakeFd} : nullptr;
-    if (port == nullptr) {
-        ReleaseDevice(fd);
-        if (wakeFd >= 0)
-            close(wakeFd);
-    }
-    return port;
-}
-
-void CloseSerialPort(HPORT port)
-{
-    if (port == nullptr)
-        return;
-    ReleaseDevice(port->fd);
-    close(port->wakeFd);
-    delete port;
-}
-
 bool ConfigureSerialPort(HPORT port, const DCB& dcb)
 {
     LineSettings settings {};
@@ -172,14 +151,26 @@ bool PurgeSerialPort(HPORT port)
     if (port == nullptr)
         return false;
     DrainOutput(port->fd);
-    return tcflush(port->fd, TCIFLUSH) == 0;
+    if (tcflush(port->fd, TCIFLUSH) == 0)
+        return true;
+    if (IsLossError(errno))
+        MarkLost(port, DeviceLoss::IoError, errno);
+    return false;
 }
 
 bool InputQueueLength(HPORT port, DWORD* count)
 {
     *count = 0;
     int queued = 0;
-    if (port == nullptr || ioctl(port->fd, FIONREAD, &queued) != 0)
+    if (port == nullptr)
+        return false;
+    if (ioctl(port->fd, FIONREAD, &queued) != 0) {
+        // A hung-up terminal answers every request with EIO.
+        if (IsLossError(errno))
+            MarkLost(port, DeviceLoss::IoError, errno);
+        return false;
+    }
+    if (!CheckNodeNow(port))
         return false;
     *count = static_cast<DWORD>(queued);
     return true;
@@ -201,7 +192,13 @@ bool ReadSerial(HPORT port, void* buffer, DWORD length, DWORD* bytesRead)
         if (n < 0 && errno == EINTR)
             continue;
         // Nothing queued is EAGAIN; an end of file on a terminal means it was hung up.
-        return n < 0 && errno == EAGAIN;
+        if (n < 0 && errno == EAGAIN)
+            return true;
+        if (n == 0)
+            MarkLost(port, DeviceLoss::HangUp, 0);
+        else if (IsLossError(errno))
+            MarkLost(port, DeviceLoss::IoError, errno);
+        return false;
     }
 }
 
@@ -220,6 +217,8 @@ bool WriteSerial(HPORT port, const void* buffer, DWORD length, DWORD* bytesWritt
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            if (IsLossError(errno))
+                MarkLost(port, DeviceLoss::IoError, errno);
             *bytesWritten = done;
             return done > 0;
         }
@@ -249,10 +248,17 @@ bool WaitSerialEvent(HPORT port, DWORD* events)
         bool wantInput = (port->mask.load() & EV_RXCHAR) != 0;
         pollfd fds[2] = {{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
                          {port->wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, NODE_CHECK_MS);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
+            MarkLost(port, DeviceLoss::IoError, errno);
             return PauseOnLostDevice(port);
+        }
+        if (ready == 0) {
+            if (!CheckNodeNow(port))
+                return PauseOnLostDevice(port);
+            continue;
         }
         if (fds[1].revents & POLLIN) {
             ConsumeWake(port);
@@ -260,26 +266,15 @@ bool WaitSerialEvent(HPORT port, DWORD* events)
         }
         // A hung-up terminal also reports POLLIN; only bytes still queued count as input.
         bool lost = (fds[0].revents & LOST_EVENTS) != 0;
-        if (lost && !(wantInput && HasQueuedInput(port)))
+        if (lost && !(wantInput && HasQueuedInput(port))) {
+            MarkLost(port, DeviceLoss::HangUp, 0);
             return PauseOnLostDevice(port);
+        }
         if (fds[0].revents & (POLLIN | LOST_EVENTS)) {
             *events = EV_RXCHAR;
             return true;
         }
     }
-}
-
-bool ProbeSerialDevice(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    int fd = OpenDevice(path);
-    if (fd >= 0) {
-        // Only the answer of the open matters here.
-        close(fd);
-        return true;
-    }
-    return errno != ENOENT && errno != ENODEV && errno != ENXIO && errno != EIO;
 }
 
 int SerialFd(HPORT port)

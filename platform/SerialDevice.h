@@ -2,6 +2,7 @@
 // modem lines, queue length, reads that never wait, bounded writes and an event wait.
 #pragma once
 
+#include "platform/PortFailure.h"
 #include "platform/WinTypes.h"
 
 #include <string>
@@ -11,9 +12,15 @@ namespace platform {
 struct SerialDevice;
 using HPORT = SerialDevice*;
 
-// nullptr when the device is missing, refused, or held by another process (flock).
-HPORT OpenSerialPort(const std::string& path);
+// nullptr when the device is missing, refused, not a terminal, or held by another program (a
+// live lock file, flock or exclusive mode); `failure`, when given, then says why. While open,
+// the port holds the device's lock file; closing removes it.
+HPORT OpenSerialPort(const std::string& path, PortFailure* failure = nullptr);
 void CloseSerialPort(HPORT port);
+
+// True once an operation has found the device gone: hung up, an I/O error, or its node
+// removed or replaced. `failure` then says how. The descriptor stays open until the close.
+bool SerialDeviceLost(HPORT port, PortFailure* failure = nullptr);
 
 // The line configuration of a DCB; false when the device cannot do it (data bits outside
 // 5..8, 1.5 stop bits, parity above 4, a baud rate the device refuses).
@@ -25,7 +32,8 @@ bool SetDtr(HPORT port, bool on);
 // Lets queued output go out (bounded by the write time-out) and discards queued input.
 bool PurgeSerialPort(HPORT port);
 
-// Bytes waiting in the input queue; false when the device is lost.
+// Bytes waiting in the input queue; false when the device is lost. Now and then it also looks
+// whether the device's node is still there.
 bool InputQueueLength(HPORT port, DWORD* count);
 
 // Reads what is queued, up to `length`, never waiting. False on a read error or a lost device.
@@ -39,11 +47,13 @@ bool WriteSerial(HPORT port, const void* buffer, DWORD length, DWORD* bytesWritt
 bool SetEventMask(HPORT port, DWORD mask);
 
 // Waits until bytes arrive (EV_RXCHAR in the mask) or the mask is changed. On return `events`
-// holds EV_RXCHAR or 0. False when the device is lost (after a pause, so callers don't spin).
+// holds EV_RXCHAR or 0. False when the device is lost (after a pause, so callers don't spin);
+// a device whose node is removed while nothing arrives is found lost within a second.
 bool WaitSerialEvent(HPORT port, DWORD* events);
 
-// Whether a COM device exists: absent for ENOENT, ENODEV, ENXIO and EIO from a ttyS node
-// without a UART; present when it opens or fails any other way. Changes no line setting.
+// Whether a COM device exists: absent when the open fails as IsAbsentDeviceError says (no
+// node, or a ttyS node without a UART); present when it opens or fails any other way.
+// Changes no line setting and takes no lock file.
 bool ProbeSerialDevice(const std::string& path);
 
 // What the device is set to now, for checks and diagnostics.

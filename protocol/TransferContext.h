@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 
+// The box's announced name (at most a header block long) and the names built from it.
 constexpr unsigned PATH_FIELD = 260;
 
 class CTransferContext {
@@ -28,7 +29,7 @@ public:
     virtual int StartReceiver() = 0;
 
     platform::HWND m_hNotifyWnd = nullptr;
-    char m_szSendPath[PATH_FIELD] = {};
+    char m_szSendPath[platform::PATH_LIMIT] = {};   // any path the system can open
     platform::HFILE m_hFile = nullptr;
     char m_szRecvName[PATH_FIELD] = {};
     std::atomic<platform::HTHREAD> m_hDownloadThread{nullptr};

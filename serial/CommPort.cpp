@@ -2,6 +2,7 @@
 
 #include "platform/ComPorts.h"
 
+#include <cstdio>
 #include <string>
 
 const DCB g_dcbDefault = {
@@ -67,34 +68,79 @@ int CCommPort::SetPortConfig(int n, const DCB& dcb)
     return 1;
 }
 
+namespace {
+
+// "9600 baud, 7 data bits, even parity, 1 stop bit" for the settings a device refused.
+std::string DescribeLine(const DCB& dcb)
+{
+    static constexpr const char* PARITIES[] = {"no", "odd", "even", "mark", "space"};
+    static constexpr const char* STOP_BITS[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
+    char text[160];
+    const std::string parity =
+        dcb.Parity <= SPACEPARITY ? PARITIES[dcb.Parity] : std::to_string(dcb.Parity);
+    const std::string stop = dcb.StopBits <= TWOSTOPBITS
+        ? STOP_BITS[dcb.StopBits]
+        : "stop bits " + std::to_string(dcb.StopBits);
+    std::snprintf(text, sizeof text, "%u baud, %u data bits, %s parity, %s",
+                  static_cast<unsigned>(dcb.BaudRate), static_cast<unsigned>(dcb.ByteSize),
+                  parity.c_str(), stop.c_str());
+    return text;
+}
+
+platform::PortFailure Failure(platform::PortFailureKind kind, const std::string& device,
+                              const std::string& detail = "")
+{
+    platform::PortFailure failure;
+    failure.kind = kind;
+    failure.device = device;
+    failure.detail = detail;
+    return failure;
+}
+
+}  // namespace
+
 int CCommPort::Open()
 {
     if (m_bOpen)
         return 1;
-    if (m_nPort == -1)
-        return 0;
-    const std::string path = platform::ComDevicePath(m_nPort);
-    if (path.empty())
-        return 0;
-    m_hPort = platform::OpenSerialPort(path);
-    if (m_hPort == nullptr)
-        return 0;
-    if (!platform::ConfigureSerialPort(m_hPort, m_dcb)) {
-        platform::CloseSerialPort(m_hPort);
-        m_hPort = nullptr;
+    Close();
+    const std::string path = m_nPort == -1 ? "" : platform::ComDevicePath(m_nPort);
+    if (path.empty()) {
+        SetFailure(Failure(platform::PortFailureKind::NoPortChosen, path));
         return 0;
     }
+    if (!OpenDevice(path))
+        return 0;
     // A failed purge only leaves stale bytes that every transfer purges again; the port is
     // usable. Devices without modem lines refuse DTR, which is no reason to fail either.
     platform::PurgeSerialPort(m_hPort);
     platform::SetDtr(m_hPort, true);
+    SetFailure(platform::PortFailure{});
     m_bOpen = 1;
     return 1;
 }
 
+// Opens and configures the device into m_hPort; false with the reason kept when it cannot.
+bool CCommPort::OpenDevice(const std::string& path)
+{
+    platform::PortFailure failure;
+    m_hPort = platform::OpenSerialPort(path, &failure);
+    if (m_hPort == nullptr) {
+        SetFailure(failure);
+        return false;
+    }
+    if (!platform::ConfigureSerialPort(m_hPort, m_dcb)) {
+        platform::CloseSerialPort(m_hPort);
+        m_hPort = nullptr;
+        SetFailure(Failure(platform::PortFailureKind::Refused, path, DescribeLine(m_dcb)));
+        return false;
+    }
+    return true;
+}
+
 int CCommPort::Close()
 {
-    if (!m_bOpen)
+    if (m_hPort == nullptr)
         return 1;
     // The device is released whatever these report: nothing else could be done with it.
     platform::SetDtr(m_hPort, false);
@@ -109,26 +155,28 @@ int CCommPort::Purge()
 {
     if (m_hPort == nullptr)
         return 0;
-    return platform::PurgeSerialPort(m_hPort) ? 1 : 0;
+    return Checked(platform::PurgeSerialPort(m_hPort));
 }
 
 int CCommPort::Read(void* buffer, DWORD length, DWORD* bytesRead)
 {
     if (!m_bOpen)
         return 0;
-    return platform::ReadSerial(m_hPort, buffer, length, bytesRead) ? 1 : 0;
+    return Checked(platform::ReadSerial(m_hPort, buffer, length, bytesRead));
 }
 
 int CCommPort::Write(const void* buffer, DWORD length, DWORD* bytesWritten)
 {
     if (!m_bOpen)
         return 0;
-    return platform::WriteSerial(m_hPort, buffer, length, bytesWritten) ? 1 : 0;
+    return Checked(platform::WriteSerial(m_hPort, buffer, length, bytesWritten));
 }
 
+// Still works on a device found lost: it touches only the wake-up of a thread that may be
+// waiting for events, which a stop must be able to end.
 int CCommPort::SetMask(DWORD mask)
 {
-    if (!m_bOpen)
+    if (m_hPort == nullptr)
         return 0;
     return platform::SetEventMask(m_hPort, mask) ? 1 : 0;
 }
@@ -137,7 +185,7 @@ int CCommPort::WaitEvent(DWORD* mask)
 {
     if (!m_bOpen)
         return 0;
-    return platform::WaitSerialEvent(m_hPort, mask) ? 1 : 0;
+    return Checked(platform::WaitSerialEvent(m_hPort, mask));
 }
 
 int CCommPort::ClearError(DWORD* errors, COMSTAT* status)
@@ -148,5 +196,36 @@ int CCommPort::ClearError(DWORD* errors, COMSTAT* status)
     *errors = 0;
     status->cbInQue = 0;
     status->cbOutQue = 0;
-    return platform::InputQueueLength(m_hPort, &status->cbInQue) ? 1 : 0;
+    return Checked(platform::InputQueueLength(m_hPort, &status->cbInQue));
+}
+
+platform::PortFailure CCommPort::LastFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_failureLock);
+    return m_failure;
+}
+
+std::string CCommPort::FailureText() const
+{
+    const platform::PortFailure failure = LastFailure();
+    const std::string remedy = platform::PortFailureRemedy(failure);
+    return platform::PortFailureReason(failure) + (remedy.empty() ? "" : "\n" + remedy);
+}
+
+// The thread that finds the device gone marks the port closed; the descriptor stays until the
+// user-interface thread closes it, so no other thread ever meets a closed descriptor. Looked at
+// after every call: a write that got some bytes out before the device went still succeeds.
+int CCommPort::Checked(bool ok)
+{
+    platform::PortFailure lost;
+    if (m_hPort != nullptr && platform::SerialDeviceLost(m_hPort, &lost)
+        && m_bOpen.exchange(0) != 0)
+        SetFailure(lost);
+    return ok ? 1 : 0;
+}
+
+void CCommPort::SetFailure(const platform::PortFailure& failure)
+{
+    std::lock_guard<std::mutex> lock(m_failureLock);
+    m_failure = failure;
 }

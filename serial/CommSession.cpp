@@ -33,8 +33,7 @@ CCommSession::CCommSession(platform::HWND hNotifyWnd) : m_pPort(new CCommPort)
 
 CCommSession::~CCommSession()
 {
-    if (m_pPort->m_bOpen)
-        Disconnect();
+    Disconnect();
     WaitForEndingWorker();
     delete m_pPort;
 }
@@ -73,6 +72,8 @@ int CCommSession::Connect()
         return 0;
     if (m_pPort->m_bOpen)
         return 1;
+    // A port found lost still holds its device and maybe its threads: end them first.
+    Disconnect();
     if (!m_pPort->Open())
         return 0;
     if (!StartReceiver()) {
@@ -82,11 +83,13 @@ int CCommSession::Connect()
     return 1;
 }
 
+// Also ends a port that a thread found lost: it reads as closed, but its device, its receive
+// thread and perhaps a worker are still there.
 int CCommSession::Disconnect()
 {
     if (platform::IsHandlingSentMessage())
         return 0;
-    if (!m_pPort->m_bOpen)
+    if (!m_pPort->HoldsDevice())
         return 1;
     if (m_hDownloadThread.load() != nullptr)
         StopDownload();

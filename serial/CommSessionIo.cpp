@@ -98,10 +98,11 @@ unsigned CCommSession::ReceiveThreadProc(void* comm)
 {
     auto* self = static_cast<CCommSession*>(comm);
     while (self->m_bReceiving) {
-        // A failed wait leaves no event; the platform pauses before it reports a lost device,
-        // so this loop does not spin.
+        // A failed wait leaves no event. On a device found gone there is nothing more to
+        // receive: the port reads as closed until the window disconnects and connects again.
         DWORD events = 0;
-        self->m_pPort->WaitEvent(&events);
+        if (!self->m_pPort->WaitEvent(&events) && !self->m_pPort->m_bOpen)
+            break;
         if (events & EV_RXCHAR)
             self->ReceiveQueued();
     }

@@ -40,8 +40,8 @@ int CCommSession::StartDownload(const char* path, int protocol)
 {
     if (platform::IsHandlingSentMessage())
         return 0;
-    // The Y-Modem header carries the path from a fixed field; a longer one would be cut.
-    if (std::strlen(path) >= PATH_FIELD || !ReadyForTransfer())
+    // The Y-Modem worker takes the path from a field as long as the system's own limit.
+    if (std::strlen(path) >= sizeof m_szSendPath || !ReadyForTransfer())
         return 0;
     platform::HFILE file = platform::OpenFileForRead(path);
     if (file == nullptr)

@@ -143,12 +143,15 @@ TEST_F(MainWindowStart, PortHeldByAnotherProgramIsReportedAndRetakenOnTheFirstRe
     Open();
     EXPECT_FALSE(window->Session()->m_pPort->m_bOpen);
     EXPECT_EQ(StatusText(), "Disconnect !!! ( Another Comm Program Exit )");
+    EXPECT_TRUE(window->m_statusLine->toolTip().contains("held by another program"))
+        << window->m_statusLine->toolTip().toStdString();
     holder.Release();
     // The refresh that reopens the port still shows the disconnect text; the next one the
     // idle line.
     EXPECT_TRUE(RunUntil([&] { return window->Session()->m_pPort->m_bOpen != 0; }));
     EXPECT_EQ(StatusText(), "Disconnect !!! ( Another Comm Program Exit )");
     EXPECT_TRUE(RunUntil([&] { return StatusText() == "Ver 2.09-5EEE-RUY ( 2008.04.22. )"; }));
+    EXPECT_EQ(window->m_statusLine->toolTip(), "");
 }
 
 TEST_F(MainWindowStart, PortAbsentAtStartReadsAsResetting)
@@ -159,6 +162,8 @@ TEST_F(MainWindowStart, PortAbsentAtStartReadsAsResetting)
     Open();
     EXPECT_FALSE(window->Session()->m_pPort->m_bOpen);
     EXPECT_EQ(StatusText(), "Disconnect !!! ( Port Resetting )");
+    EXPECT_TRUE(window->m_statusLine->toolTip().contains("no such device"))
+        << window->m_statusLine->toolTip().toStdString();
 }
 
 TEST_F(MainWindowStart, AboutBoxFromTheContextMenu)

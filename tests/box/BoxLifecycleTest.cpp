@@ -164,7 +164,7 @@ TEST_P(BoxKilled, FailsThePcTransferWithoutHanging)
     rig.box().Signal(SIGKILL);
     EXPECT_EQ(rig.box().Wait(30), 128 + SIGKILL);
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_LINE_LOST) << xfer.Stderr();
-    EXPECT_NE(xfer.Stderr().find("The line to the box was lost (COM1: " + rig.LinkPath() + ")"),
+    EXPECT_NE(xfer.Stderr().find("COM1 (" + rig.LinkPath() + ") was lost"),
               std::string::npos)
         << xfer.Stderr();
     if (ymodemUpload) {

@@ -173,6 +173,23 @@ Bytes TransferTest::FileBytes(const std::string& path) const
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+FullDisk::FullDisk()
+{
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &m_saved), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGXFSZ, &ignore, &m_savedAction), 0);
+    rlimit none = m_saved;
+    none.rlim_cur = 0;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+}
+
+FullDisk::~FullDisk()
+{
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &m_saved), 0);
+    EXPECT_EQ(sigaction(SIGXFSZ, &m_savedAction, nullptr), 0);
+}
+
 void TransferTest::RunDownload(const std::string& path, int protocol,
                                const std::function<void(Box&)>& script)
 {

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -88,6 +90,20 @@ struct BlockSpan {
     std::size_t length;
 };
 std::vector<BlockSpan> BlocksOf(std::size_t size);
+
+// While it lives, writes that would make a regular file larger fail (EFBIG), as on a full disk:
+// a file-size limit of 0 bytes, with the signal that comes with it ignored.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_saved{};
+    struct sigaction m_savedAction {};
+};
 
 class TransferTest : public testing::Test {
 protected:

@@ -254,7 +254,8 @@ TEST_F(XmodemUploadTest, CancelWhileRequestingStart)
 TEST_F(XmodemUploadTest, WriteErrorCancels)
 {
     const auto blocks = BlocksAnnouncing(128, {128});
-    RunUpload("/dev/full", PROTOCOL_XMODEM, [&](Box& box) {
+    FullDisk full;
+    RunUpload(home.Path("dump.bin"), PROTOCOL_XMODEM, [&](Box& box) {
         box.Expect(Bytes{CRC_REQUEST}, "start request");
         box.Send(Frame(1, blocks[0]));
         box.Expect(Bytes{ACK, CAN}, "ACK, then cancel");

@@ -181,7 +181,8 @@ TEST_F(YmodemUploadTest, Block256IsExpectedAsZero)
 
 TEST_F(YmodemUploadTest, WriteErrorFails)
 {
-    RunUpload("/dev/full", PROTOCOL_YMODEM, [&](Box& box) {
+    FullDisk full;
+    RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
         SendHeader(box, HeaderData(std::string("d.bin\0" "128", 9)));
         box.Send(Frame(1, Pattern(128)));
         box.Expect(Bytes{ACK, CAN, CAN}, "ACK, then two CAN");

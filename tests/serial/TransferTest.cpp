@@ -134,23 +134,21 @@ TEST_F(TransferTest, StartsOnAClosedPortAreRefused)
     ExpectIdle();
 }
 
-// The Y-Modem header takes the path from a 260-byte field.
-TEST_F(TransferTest, OverlongDownloadPathIsRefused)
+// The only limit on the path is the system's: 260 characters is another system's.
+TEST_F(TransferTest, DownloadPathsUpToTheSystemsLimit)
 {
-    const std::string dir = home.Path(std::string(200, 'd'));
-    std::filesystem::create_directory(dir);
-    const std::string path = dir + "/" + std::string(259 - dir.size() - 1, 'f');
-    ASSERT_EQ(path.size(), 259u);
+    const std::string path = home.DeepFolder(600) + "/image.wcs";
     home.WriteFile(path.substr(home.dir().size() + 1), "data");
-    const std::string longer = path + "x";
-    home.WriteFile(longer.substr(home.dir().size() + 1), "data");
-
-    EXPECT_EQ(session.StartDownload(longer.c_str(), PROTOCOL_YMODEM), 0);
-    ExpectIdle();
     ASSERT_EQ(session.StartDownload(path.c_str(), PROTOCOL_YMODEM), 1);
     EXPECT_STREQ(session.m_szSendPath, path.c_str());
     session.StopDownload();
     ExpectIdle();
+
+    const std::string tooLong = "/" + std::string(sizeof session.m_szSendPath, 'x');
+    EXPECT_EQ(session.StartDownload(tooLong.c_str(), PROTOCOL_YMODEM), 0);
+    EXPECT_STREQ(session.m_szSendPath, path.c_str());
+    ExpectIdle();
+    ExpectReceiving();
 }
 
 TEST_F(TransferTest, OnlyYmodemDownloadsCopyThePath)

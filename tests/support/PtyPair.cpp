@@ -3,14 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr const char* SHARED_LOCK_DIR = "/tmp/vizedo-test-locks";
+
+void KeepLocksOutOfTheSystemFolder()
+{
+    if (std::getenv("VIZEDO_LOCK_DIR") != nullptr)
+        return;
+    // Shared by test processes of every user, like the system's own folder; the umask would
+    // narrow the mode given to mkdir.
+    if (mkdir(SHARED_LOCK_DIR, 01777) == 0) {
+        if (chmod(SHARED_LOCK_DIR, 01777) != 0)
+            ADD_FAILURE() << "chmod " << SHARED_LOCK_DIR << ": " << errno;
+    } else if (errno != EEXIST) {
+        ADD_FAILURE() << "mkdir " << SHARED_LOCK_DIR << ": " << errno;
+    }
+    setenv("VIZEDO_LOCK_DIR", SHARED_LOCK_DIR, 1);
+}
+
+}  // namespace
+
 PtyPair::PtyPair()
 {
+    KeepLocksOutOfTheSystemFolder();
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
         ADD_FAILURE() << "openpty failed: " << errno;

@@ -1,5 +1,6 @@
 // A pseudo-terminal pair standing in for a serial line: the code under test opens the slave
-// as its COM port, the test drives the master as the box would.
+// as its COM port, the test drives the master as the box would. Unless a TestHome has chosen
+// one, lock files for the pair go to a folder shared by the tests, never the system's.
 #pragma once
 
 #include <chrono>

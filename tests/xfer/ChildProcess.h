@@ -22,6 +22,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     void Signal(int sig) const;
     // Exit status, 128 + signal for a killed program, or -1 when `seconds` passed first (the
     // program is then killed). A hang guard only: passing tests never come near it.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -96,6 +97,23 @@ TEST(YmodemUploadFromSb, TakenNameGetsNumbered)
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"log(1).txt", "log.txt"}));
     EXPECT_TRUE(ReadWholeFile(folder + "/log(1).txt") == data);
     EXPECT_EQ(ReadWholeFile(folder + "/log.txt"), "older");
+}
+
+// A folder whose path is far beyond the 260 characters of other systems.
+TEST(YmodemUploadFromSb, IntoALongPath)
+{
+    XferRig rig;
+    const std::string folder = rig.home().DeepFolder(600);
+    const std::string data = TestData(3000);
+    const std::string source = rig.Folder("out") + "/dump.wcs";
+    WriteWholeFile(source, data);
+    ChildProcess sender(rig.Lrzsz({"sb", "-k", source}, rig.Folder("out")));
+    LetItSettle();
+    ChildProcess xfer(rig.Xfer({"upload", "--protocol", "ymodem", "--port", "1", folder}));
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
+    EXPECT_EQ(sender.Wait(kGuardSeconds), 0) << sender.Stderr();
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"dump.wcs"});
+    EXPECT_TRUE(ReadWholeFile(folder + "/dump.wcs") == data);
 }
 
 class XmodemUploadFromSx : public testing::TestWithParam<std::size_t> {};

@@ -1,5 +1,6 @@
 // vizedo-xfer as a program: arguments, help, exit statuses, and stops by signal.
 #include "protocol/Blocks.h"
+#include "tests/support/Sleeper.h"
 #include "tests/xfer/XferRig.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
@@ -51,7 +52,8 @@ struct StopCase {
 
 class XferCliStop : public testing::TestWithParam<StopCase> {};
 
-// The tool waits for the box, which never answers; the signal stops it like Cancel does.
+// The tool waits for the box, which never answers; the signal stops it like Cancel does. The
+// port's lock file, held meanwhile, goes with the port.
 TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
 {
     XferRig rig;
@@ -60,8 +62,10 @@ TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
     std::string target = *c.target ? folder + "/" + c.target : folder;
     ChildProcess xfer(rig.Xfer({"upload", "--protocol", c.protocol, target}));
     ASSERT_TRUE(rig.AwaitByteFromTool(CRC_REQUEST));
+    EXPECT_EQ(ReadWholeFile(rig.home().PtyLockFile(rig.pty().slavePath())), LockText(xfer.pid()));
     xfer.Signal(c.signal);
     EXPECT_EQ(xfer.Wait(60), EXIT_XFER_STOPPED) << xfer.Stderr();
+    EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
     EXPECT_NE(xfer.Stdout().find("Stopped"), std::string::npos) << xfer.Stdout();
     EXPECT_EQ(FolderEntries(folder), *c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
 }

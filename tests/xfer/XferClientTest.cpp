@@ -3,6 +3,7 @@
 #include "platform/SerialDevice.h"
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
+#include "tests/support/Sleeper.h"
 #include "tests/xfer/ScriptedXmodemReceiver.h"
 #include "tests/xfer/XferRig.h"
 #include "tools/vizedo-xfer/XferClient.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -75,16 +78,23 @@ struct BoxCase {
 
 class XferClientDownload : public testing::TestWithParam<BoxCase> {};
 
+// While the transfer runs the port's lock file names this process; the end removes it.
 TEST_P(XferClientDownload, ReportsTheResultInTheWindowsWords)
 {
     XferRig rig;
     const BoxCase& c = GetParam();
     std::string data = TestData(c.size);
     WriteWholeFile(rig.home().Path("fw.bin"), data);
+    const std::string lock = rig.home().PtyLockFile(rig.pty().slavePath());
+    bool locked = false;
     ClientRun run;
     {
         ScriptedXmodemReceiver box(rig.pty().master(), c.replies, c.size);
-        run = RunClient(Download(rig.home().Path("fw.bin")), [&box] { box.Begin(); return false; });
+        run = RunClient(Download(rig.home().Path("fw.bin")), [&] {
+            locked = locked || ReadWholeFile(lock) == LockText(getpid());
+            box.Begin();
+            return false;
+        });
         if (c.status == EXIT_XFER_SUCCESS) {
             ASSERT_GE(box.received().size(), data.size());
             EXPECT_EQ(std::string(box.received().begin(), box.received().begin() + data.size()), data);
@@ -92,6 +102,8 @@ TEST_P(XferClientDownload, ReportsTheResultInTheWindowsWords)
     }
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, std::string(c.out) + "\n");
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,13 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"StrayReply", 3000, {ACK, ACK, 'x'}, EXIT_XFER_NO_DATA, "No Send Data"}),
     [](const testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
+// Nothing limits a path but the system: a 600-character one is sent like any other.
+TEST(XferClient, LongPathDownloadSucceeds)
+{
+    XferRig rig;
+    const std::string path = rig.home().DeepFolder(600) + "/fw.bin";
+    ASSERT_GE(path.size(), 600u);
+    const std::string data = TestData(2000);
+    WriteWholeFile(path, data);
+    ClientRun run;
+    {
+        ScriptedXmodemReceiver box(rig.pty().master(), {}, data.size());
+        run = RunClient(Download(path), [&box] { box.Begin(); return false; });
+        ASSERT_GE(box.received().size(), data.size());
+        EXPECT_EQ(std::string(box.received().begin(), box.received().begin() + data.size()), data);
+    }
+    EXPECT_EQ(run.status, EXIT_XFER_SUCCESS) << run.err;
+}
+
 TEST(XferClient, MissingFileIsItsOwnStatus)
 {
     XferRig rig;
     ClientRun run = RunClient(Download(rig.home().Path("absent.bin")));
     EXPECT_EQ(run.status, EXIT_XFER_FILE);
-    EXPECT_NE(run.err.find("Not Find - DownLoad File!!\n" + rig.home().Path("absent.bin")),
-              std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "Not Find - DownLoad File!!\n" + rig.home().Path("absent.bin") + "\n"
+                           + rig.home().Path("absent.bin") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 TEST(XferClient, PortThatCannotBeOpenedIsItsOwnStatus)
@@ -124,8 +154,9 @@ TEST(XferClient, PortThatCannotBeOpenedIsItsOwnStatus)
     ClientRun run = RunClient(o);
     platform::SetComDeviceOverride(1, "");
     EXPECT_EQ(run.status, EXIT_XFER_PORT);
-    EXPECT_NE(run.err.find("COM1 (" + o.device + ") could not be opened"), std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, "COM1 (" + o.device + ") could not be opened: no such device: " + o.device
+                           + "\nplug the adapter in, or link the COM number to the right device "
+                             "(dosdevices/comN in the settings folder)\n");
 }
 
 TEST(XferClient, DeviceOverridesThePortOfTheSettingsFile)

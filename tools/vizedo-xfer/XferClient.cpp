@@ -2,6 +2,8 @@
 
 #include "app/UploadNaming.h"
 #include "platform/ComPorts.h"
+#include "platform/File.h"
+#include "platform/PortFailure.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 #include "tools/vizedo-xfer/XferResult.h"
@@ -30,8 +32,13 @@ int CXferClient::Run(const std::function<bool()>& stopRequested)
     if (!StartTransfer())
         return EXIT_XFER_FILE;
     WaitForWorker(stopRequested);
+    if (!m_session.m_pPort->m_bOpen)
+        m_bPortLost = true;
     m_session.Disconnect();
-    return FinalStatus();
+    const int status = FinalStatus();
+    if (m_bPortLost && status != EXIT_XFER_SUCCESS)
+        ReportPortFailure("was lost");
+    return status;
 }
 
 // 1. Settings from "Serial.ini", 2. the command line's choices over them, 3. connect.
@@ -50,12 +57,22 @@ bool CXferClient::OpenPort()
     dcb.ByteSize = static_cast<BYTE>(m_options.dataBits.value_or(dcb.ByteSize));
     dcb.Parity = static_cast<BYTE>(m_options.parity.value_or(dcb.Parity));
     dcb.StopBits = static_cast<BYTE>(m_options.stopBits.value_or(dcb.StopBits));
+    m_nPort = n;
     if (port.SetPortConfig(n, dcb) && m_session.Connect())
         return true;
-    std::fprintf(m_err, "COM%d (%s) could not be opened with %u baud, %u data bits\n", n,
-                 platform::ComDevicePath(n).c_str(), static_cast<unsigned>(dcb.BaudRate),
-                 static_cast<unsigned>(dcb.ByteSize));
+    ReportPortFailure("could not be opened");
     return false;
+}
+
+// "COM1 (/dev/ttyUSB0) could not be opened: the reason", and the remedy on a line of its own.
+void CXferClient::ReportPortFailure(const char* what) const
+{
+    const platform::PortFailure failure = m_session.m_pPort->LastFailure();
+    std::fprintf(m_err, "COM%d (%s) %s: %s\n", m_nPort, platform::ComDevicePath(m_nPort).c_str(),
+                 what, platform::PortFailureReason(failure).c_str());
+    const std::string remedy = platform::PortFailureRemedy(failure);
+    if (!remedy.empty())
+        std::fprintf(m_err, "%s\n", remedy.c_str());
 }
 
 // The target as the main window builds it, then the session's start.
@@ -74,8 +91,13 @@ bool CXferClient::StartTransfer()
         }
         started = m_session.StartUpload(m_strFilePath.c_str(), m_options.protocol);
     }
-    if (!started)
+    if (!started) {
         std::fprintf(m_err, "Not Find - DownLoad File!!\n%s\n", m_strFilePath.c_str());
+        const std::string problem = platform::FileProblem(
+            m_strFilePath.c_str(), m_options.direction == XferDirection::Upload);
+        if (!problem.empty())
+            std::fprintf(m_err, "%s: %s\n", m_strFilePath.c_str(), problem.c_str());
+    }
     return started != 0;
 }
 
@@ -90,8 +112,16 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
         platform::PumpMessages();
         if (platform::WaitThreadStep(worker, WAIT_STEP_MS))
             break;
-        if (!m_bStopping)
-            LookForStop(stopRequested);
+        if (m_bStopping)
+            continue;
+        // A lost device cannot carry the transfer any further, and a worker that waits for
+        // the box until Cancel would wait for ever: it is stopped, as the window's refresh does.
+        if (!m_session.m_pPort->m_bOpen) {
+            m_bPortLost = true;
+            Stop(nullptr);
+        } else if (stopRequested()) {
+            Stop("Wait a Moment....");
+        }
     }
     platform::PumpMessages();
     if (worker != nullptr)
@@ -99,51 +129,31 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
     m_progress.Finish();
 }
 
-// A stop signal, or a port that went away: the workers would wait for a lost box until
-// Cancel at some stages (the end exchange, the Y-Modem header), so the tool cancels for them.
-void CXferClient::LookForStop(const std::function<bool()>& stopRequested)
-{
-    const bool stop = stopRequested();
-    m_bLineLost = !stop && LineLost();
-    if (!stop && !m_bLineLost)
-        return;
-    m_progress.Finish();
-    if (m_bLineLost)
-        std::fprintf(m_err, "The line to the box was lost (COM%d: %s)\n",
-                     m_session.m_pPort->m_nPort,
-                     platform::ComDevicePath(m_session.m_pPort->m_nPort).c_str());
-    std::fprintf(m_err, "Wait a Moment....\n");
-    StopTransfer();
-}
-
-void CXferClient::StopTransfer()
+void CXferClient::Stop(const char* notice)
 {
     m_bStopping = true;
+    m_progress.Finish();
+    if (notice != nullptr)
+        std::fprintf(m_err, "%s\n", notice);
     if (m_options.direction == XferDirection::Download)
         m_session.StopDownload();
     else
         m_session.StopUpload();
 }
 
-// The device no longer answers a look at its input queue: unplugged, or the other end of a
-// pty closed.
-bool CXferClient::LineLost()
-{
-    DWORD errors = 0;
-    COMSTAT status{};
-    return m_session.m_pPort->ClearError(&errors, &status) == 0;
-}
-
+// A transfer that failed on a lost device failed because of the port, whatever the worker
+// made of it.
 int CXferClient::FinalStatus() const
 {
-    if (m_bLineLost && m_result != RESULT_SUCCESS)
+    if (m_result == RESULT_SUCCESS) {
+        const bool unnamed = IsYmodemUpload() && m_strSavedPath.empty();
+        return unnamed ? EXIT_XFER_NOT_NAMED : EXIT_XFER_SUCCESS;
+    }
+    if (m_bPortLost)
         return EXIT_XFER_LINE_LOST;
     if (!m_result)
         return m_bStopping ? EXIT_XFER_STOPPED : EXIT_XFER_NO_RESULT;
-    int status = ExitStatusForResult(*m_result);
-    if (status == EXIT_XFER_SUCCESS && IsYmodemUpload() && m_strSavedPath.empty())
-        return EXIT_XFER_NOT_NAMED;
-    return status;
+    return ExitStatusForResult(*m_result);
 }
 
 LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -177,6 +187,9 @@ void CXferClient::OnTransferResult(std::uint16_t code)
 {
     m_result = code;
     m_progress.Finish();
+    // The stop that follows a lost device is the tool's, not the user's: the reason says more.
+    if (code == RESULT_STOPPED && m_bPortLost)
+        return;
     const char* text = ResultText(code, m_options.direction);
     if (text != nullptr)
         std::fprintf(m_out, "%s\n", text);

@@ -30,10 +30,9 @@ private:
     bool OpenPort();
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
-    void LookForStop(const std::function<bool()>& stopRequested);
-    void StopTransfer();
-    bool LineLost();
+    void Stop(const char* notice);
     int FinalStatus() const;
+    void ReportPortFailure(const char* what) const;
 
     void OnTransferResult(std::uint16_t code);
     void OnUploadFileName();
@@ -49,8 +48,9 @@ private:
     std::string m_strUploadName;
     std::string m_strSavedPath;
     std::optional<std::uint16_t> m_result;
+    int m_nPort = 0;
     bool m_bStopping = false;
-    bool m_bLineLost = false;
+    bool m_bPortLost = false;   // the device went away during the transfer
     // Last member: destroyed first, while the handlers above are still usable.
     CCommSession m_session;
 };
