@@ -19,7 +19,7 @@ const QRgb kSeeThrough = qRgb(255, 0, 0);
 const QRect kCloseButton(14, 14, 42, 34);
 const int kButtonRows[] = {14, 64, 114, 164};
 const QRect kTextPanel(8, 108, 424, 104);
-const QRect kBarWell(8, 208, 574, 56);
+const QRect kBarWell(8, 210, 574, 52);
 
 struct SkinLook {
     QColor top;
