@@ -292,6 +292,19 @@ void DrawClose(QPainter& painter, qreal side, const QColor& color)
     painter.drawLine(QPointF(c - arm, c + arm), QPointF(c + arm, c - arm));
 }
 
+// A shaft 5 units wide from `x` and `shaftTop`, and a head whose wide edge is at `headY` and
+// whose point is at `tipY` (above or below it), in units of `u` pixels.
+QPainterPath Arrow(qreal u, qreal x, qreal shaftTop, qreal headY, qreal tipY)
+{
+    QPainterPath arrow;
+    arrow.addRect(QRectF(x * u, shaftTop * u, 5 * u, 12 * u));
+    arrow.moveTo((x - 3.5) * u, headY * u);
+    arrow.lineTo((x + 8.5) * u, headY * u);
+    arrow.lineTo((x + 2.5) * u, tipY * u);
+    arrow.closeSubpath();
+    return arrow.simplified();
+}
+
 void DrawAppIcon(QPainter& painter, qreal side)
 {
     QLinearGradient ground(0, 0, side, side);
@@ -304,21 +317,9 @@ void DrawAppIcon(QPainter& painter, qreal side)
     const qreal u = side / 32;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xff, 0xff, 0xff));
-    QPainterPath down;
-    down.addRect(QRectF(8 * u, 6 * u, 5 * u, 12 * u));
-    down.moveTo(4.5 * u, 17 * u);
-    down.lineTo(16.5 * u, 17 * u);
-    down.lineTo(10.5 * u, 25 * u);
-    down.closeSubpath();
-    painter.drawPath(down.simplified());
+    painter.drawPath(Arrow(u, 8, 6, 17, 25));
     painter.setBrush(QColor(0x9c, 0xf0, 0xb0));
-    QPainterPath up;
-    up.addRect(QRectF(19 * u, 14 * u, 5 * u, 12 * u));
-    up.moveTo(15.5 * u, 15 * u);
-    up.lineTo(27.5 * u, 15 * u);
-    up.lineTo(21.5 * u, 7 * u);
-    up.closeSubpath();
-    painter.drawPath(up.simplified());
+    painter.drawPath(Arrow(u, 19, 14, 15, 7));
 }
 
 using IconDraw = std::function<void(QPainter&, qreal)>;
