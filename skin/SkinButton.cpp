@@ -137,8 +137,6 @@ void CSkinButton::PaintBackground(QPainter& painter)
 
 void CSkinButton::PaintFrame(QPainter& painter)
 {
-    if (!m_bBorder)
-        return;
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor highlight = palette().color(QPalette::Light);
     if (m_bPressed)

@@ -32,8 +32,6 @@ public:
     bool m_bPressed = false;
     bool m_bDisabled = false;
     COLORREF m_colors[4];
-    const bool m_bFlat = true;
-    const bool m_bBorder = true;
     QIcon m_hIconHover;
     QSize m_sizeIconHover;
     QIcon m_hIconNormal;
