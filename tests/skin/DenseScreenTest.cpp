@@ -1,6 +1,6 @@
-// The skinned widgets on a screen of two device pixels per pixel (QT_SCALE_FACTOR=2): the
-// skin, the window's shape, the icons and the text scale together, and text is drawn at the
-// screen's own density rather than enlarged.
+// The skinned widgets on a screen of two device pixels per pixel (QT_SCALE_FACTOR=2, set by
+// this binary's main): the skin, the window's shape, the icons and the text scale together,
+// and text is drawn at the screen's own density rather than enlarged.
 #include "skin/PercentProgressBar.h"
 #include "skin/ResourcePaths.h"
 #include "skin/SkinButton.h"
@@ -37,7 +37,7 @@ TEST(DenseScreen, SkinAndShapeCoverTheSameDevicePixels)
     dialog.SetTransparentColor(RGB(255, 0, 0), 1);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_EQ(dialog.devicePixelRatioF(), 2) << "run with QT_SCALE_FACTOR=2";
+    ASSERT_EQ(dialog.devicePixelRatioF(), 2) << "the test binary sets QT_SCALE_FACTOR=2";
     const QImage screen = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(screen.size(), QSize(1180, 600));
     const QImage& skin = dialog.m_hSkinBitmap;
