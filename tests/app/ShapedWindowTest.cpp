@@ -215,10 +215,11 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x()), std::to_string(grip.y()), "mousedown", "1"});
     x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x() + 40), std::to_string(grip.y() + 30)});
     x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x() + 80), std::to_string(grip.y() + 60), "mouseup", "1"});
+    // The window may still be working through the motions: wait for it to come to rest there.
     Geometry moved;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 100; ++i) {
         moved = x.WindowGeometry(id);
-        if (moved.x != g.x || moved.y != g.y)
+        if (moved.x == g.x + 80 && moved.y == g.y + 60)
             break;
         Pause(50);
     }
