@@ -3,6 +3,8 @@
 #include "app/MainDlg.h"
 #include "platform/File.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/app/ScriptedModalUi.h"
 #include "tests/box/BoxRig.h"

@@ -3,12 +3,12 @@
 
 #include "protocol/Blocks.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/protocol/BoxScripts.h"
 
 #include <QFile>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -3,11 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTest>
 #include <QVariant>
 
