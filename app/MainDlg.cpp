@@ -7,6 +7,9 @@
 #include "resources/ResourceIds.h"
 #include "serial/CommSession.h"
 #include "skin/CellFont.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/ResourcePaths.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "ui_MainDlg.h"
 
@@ -14,8 +17,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStyle>
 
 namespace {
@@ -29,7 +30,7 @@ constexpr int kDefaultSkin = 2;
 }  // namespace
 
 CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
-    : QDialog(parent),
+    : CSkinDialog(parent),
       m_modal(modal),
       m_ui(std::make_unique<Ui::MainDlg>()),
       m_target([this](UINT msg, WPARAM w, LPARAM l) { return OnMessage(msg, w, l); }),
@@ -45,7 +46,7 @@ CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
     m_cancelButton = m_ui->IDC_CANCEL_TRANSFER;
     m_fileOpenSaveButton = m_ui->IDC_FILE_OPEN_SAVE;
     m_closeButton = m_ui->IDC_CLOSE;
-    m_hIcon = QIcon(QStringLiteral(":/icons/%1.png").arg(IDI_MAINFRAME));
+    m_hIcon = QIcon(IconResourcePath(IDI_MAINFRAME));
 
     // A caption-less window of its own, shown in the task bar.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -89,6 +90,11 @@ bool CMainDlg::OnInitDialog()
     m_pSession->LoadSettings("Serial.ini");
     m_pSession->Connect();
 
+    // The skin's outline is the window's shape; the window moves when dragged anywhere.
+    SetDragMove(1);
+    SetDrawMode(SKIN_DRAW_FIT_WINDOW);
+    SetTransparentColor(RGB(255, 0, 0), 1);
+
     m_fontText = CellHeightFont("Sylfaen", kTextCellHeight, FW_BOLD);
     for (QWidget* control : {static_cast<QWidget*>(m_statusLine), static_cast<QWidget*>(m_noticeLine),
                              static_cast<QWidget*>(m_downUpLoadButton),
@@ -97,20 +103,24 @@ bool CMainDlg::OnInitDialog()
                              static_cast<QWidget*>(m_fileOpenSaveButton)})
         control->setFont(m_fontText);
 
-    m_downUpLoadButton->setText(m_nMode == 1 ? "UpLoad" : "DownLoad");
-    m_settingButton->setText("Setting");
-    m_fileOpenSaveButton->setText(m_nMode == 1 ? "File Save" : "File Open");
-    m_cancelButton->setText("Cancel");
+    for (CSkinButton* button : {m_downUpLoadButton, m_settingButton, m_fileOpenSaveButton, m_cancelButton})
+        button->SetTransparent(1);
+    m_downUpLoadButton->SetText(m_nMode == 1 ? "UpLoad" : "DownLoad");
+    m_settingButton->SetText("Setting");
+    m_fileOpenSaveButton->SetText(m_nMode == 1 ? "File Save" : "File Open");
+    m_cancelButton->SetText("Cancel");
 
     m_fontProgress = CellHeightFont("Arial", 0, FW_BOLD);
     m_progress->setFont(m_fontProgress);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    m_progress->SetTextFormat("%d%%", PBS_TEXT_PERCENT);
 
     m_timers.SetTimer(TIMER_STATUS, TIMER_STATUS_MS);
 
     SetProgress(0);
     RefreshModeView();
+    ApplySkin(m_nSkin);
     return true;
 }
 
@@ -166,13 +176,13 @@ LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 void CMainDlg::reject()
 {
     if (m_bCloseAllowed)
-        QDialog::reject();
+        CSkinDialog::reject();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
     if (m_bCloseAllowed)
-        QDialog::closeEvent(event);
+        CSkinDialog::closeEvent(event);
     else
         event->ignore();
 }

@@ -5,8 +5,8 @@
 #include "app/WindowTimers.h"
 #include "platform/WinTypes.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "skin/SkinDialog.h"
 
-#include <QDialog>
 #include <QFont>
 #include <QIcon>
 
@@ -15,9 +15,9 @@
 
 class CCommSession;
 class CModalUi;
+class CPercentProgressBar;
+class CSkinButton;
 class CTransparentStatic;
-class QProgressBar;
-class QPushButton;
 
 namespace Ui {
 class MainDlg;
@@ -27,7 +27,7 @@ constexpr int TIMER_STATUS = 1;
 constexpr int TIMER_PASSWORD = 2;
 constexpr unsigned TIMER_STATUS_MS = 5000;
 
-class CMainDlg : public QDialog {
+class CMainDlg : public CSkinDialog {
     Q_OBJECT
 public:
     explicit CMainDlg(CModalUi& modal, QWidget* parent = nullptr);
@@ -48,8 +48,6 @@ public:
     void OnTimer(int id);
     void OnSetting();
     void OnPasswordTimer();
-    // Re-applies the look of `skin`; the window's logic calls it after a skin change.
-    void ApplySkin(int skin);
 
     // Display.
     void SetProgress(int percent);
@@ -58,6 +56,10 @@ public:
     void ShowFilePath(const QString& text);
     void ShowNotice(const QString& text);
     int ShowResultBox(int kind, const QString& text);
+
+    // The look of skin 0 Blue, 1 Red or 2 Green (colours, icons, bitmap, button order by the
+    // skin variant); any other value changes nothing.
+    void ApplySkin(int skin);
 
     // Worker messages, dispatched by the message table.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -72,17 +74,17 @@ public:
     platform::HWND MessageTarget() { return &m_target; }
 
     // Members in the order the window declares them.
-    QProgressBar* m_progress;
+    CPercentProgressBar* m_progress;
     CTransparentStatic* m_pathLine;
     CTransparentStatic* m_statusLine;
     CTransparentStatic* m_noticeLine;
     QIcon m_hIcon;
     QFont m_fontText;
-    QPushButton* m_downUpLoadButton;
-    QPushButton* m_settingButton;
-    QPushButton* m_cancelButton;
-    QPushButton* m_fileOpenSaveButton;
-    QPushButton* m_closeButton;
+    CSkinButton* m_downUpLoadButton;
+    CSkinButton* m_settingButton;
+    CSkinButton* m_cancelButton;
+    CSkinButton* m_fileOpenSaveButton;
+    CSkinButton* m_closeButton;
     std::int32_t m_nAccount = 0;
     std::int32_t m_nSkinVersion = 2;
     std::int32_t m_nModel = 2;
@@ -108,6 +110,7 @@ private:
     void StartTransfer();
     void OnSysCommand(int command);
     void DiscardFailedXmodemUpload(int code);
+    void ApplyButtonOrder();
 
     CModalUi& m_modal;
     std::unique_ptr<Ui::MainDlg> m_ui;

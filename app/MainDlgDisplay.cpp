@@ -9,11 +9,11 @@
 #include "protocol/Status.h"
 #include "serial/CommSession.h"
 #include "serial/PortProbe.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
 #include <QFile>
-#include <QProgressBar>
-#include <QPushButton>
 
 void CMainDlg::OnTransferResult(int code)
 {
@@ -85,8 +85,8 @@ void CMainDlg::RefreshModeView()
 {
     const bool upload = m_nMode != 0;
     setWindowTitle(upload ? "Vizedo(UpLoad)" : "Vizedo(DownLoad)");
-    m_downUpLoadButton->setText(upload ? "UpLoad" : "DownLoad");
-    m_fileOpenSaveButton->setText(upload ? "File Save" : "File Open");
+    m_downUpLoadButton->SetText(upload ? "UpLoad" : "DownLoad");
+    m_fileOpenSaveButton->SetText(upload ? "File Save" : "File Open");
     const bool running = m_nTransferState == 1 || m_nTransferState == 2;
     for (QWidget* idleControl : {static_cast<QWidget*>(m_downUpLoadButton),
                                  static_cast<QWidget*>(m_settingButton),

@@ -1,14 +1,18 @@
-// What a progress message costs the window's GUI thread while the window is shown: the
-// handler (title, bar, notice line) and the repaint it causes, and the whole round trip of a
-// message sent by a worker as the transfer workers send it.
+// What a progress message costs the window's GUI thread while the window is shown with its
+// progress bar (as during a transfer): the handler (title, bar, notice line) and the repaints it
+// causes, the whole round trip of a message sent by a worker as the transfer workers send it,
+// and beside them the paint of the percent bar alone at each percent step (drawn off screen and
+// copied to the window once).
 #include "app/MainDlg.h"
 #include "app/QtModalUi.h"
+#include "skin/PercentProgressBar.h"
 #include "platform/Messaging.h"
 #include "platform/Thread.h"
 #include "platform/qt/QtMessagePump.h"
 #include "protocol/Messages.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +32,19 @@ constexpr LPARAM kTotal = 1000000;
 
 CMainDlg* g_window = nullptr;
 
+// Counts the paints that reach the percent bar.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 unsigned RunFunction(void* body)
 {
     (*static_cast<std::function<void()>*>(body))();
@@ -37,14 +54,36 @@ unsigned RunFunction(void* body)
 // The handler and the repaint, on the GUI thread, for one percent step after another.
 void BM_ProgressOnGuiThread(benchmark::State& state)
 {
+    PaintCounter counter;
+    g_window->m_progress->installEventFilter(&counter);
     WPARAM done = 0;
     for (auto _ : state) {
         done = (done + kTotal / 100) % kTotal;
         g_window->OnMessage(UM_SEND_PROGRESS, done, kTotal);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    g_window->m_progress->removeEventFilter(&counter);
+    state.counters["bar_paints_per_message"] =
+        benchmark::Counter(static_cast<double>(counter.paints) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ProgressOnGuiThread)->Unit(benchmark::kMicrosecond);
+
+// One paint of the percent bar (background, gradient, two-colour text, one copy), at each
+// percent step in turn.
+void BM_PercentBarPaintEachStep(benchmark::State& state)
+{
+    CPercentProgressBar* bar = g_window->m_progress;
+    int percent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        percent = (percent + 1) % 101;
+        bar->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        state.ResumeTiming();
+        bar->repaint();
+    }
+}
+BENCHMARK(BM_PercentBarPaintEachStep)->Unit(benchmark::kMicrosecond);
 
 // A worker sends a batch of progress messages while the GUI thread idles in its event loop.
 void BM_ProgressRoundTripFromWorker(benchmark::State& state)
@@ -88,6 +127,7 @@ int main(int argc, char** argv)
     CMainDlg window(modal);
     window.OnInitDialog();
     window.show();
+    window.m_progress->show();   // the transfer view
     g_window = &window;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 #include "skin/TransparentStatic.h"
 
+#include "skin/ColorRef.h"
+
 #include <QPainter>
 
 CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent)
@@ -21,7 +23,7 @@ void CTransparentStatic::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(QColor(GetRValue(m_crText), GetGValue(m_crText), GetBValue(m_crText)));
+    painter.setPen(ToQColor(m_crText));
     const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     painter.drawText(contentsRect(), flags, text());
 }

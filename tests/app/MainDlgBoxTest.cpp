@@ -3,12 +3,13 @@
 #include "app/MainDlg.h"
 #include "platform/File.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/app/ScriptedModalUi.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/box/BoxRig.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -21,19 +22,7 @@ constexpr int kGuardMs = 60000;
 
 class WindowAgainstBox : public testing::Test {
 protected:
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!done()) {
-            if (guard.elapsed() > kGuardMs) {
-                ADD_FAILURE() << "hang guard";
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
+    static bool RunUntil(const std::function<bool()>& done) { return RunEventsUntil(done, kGuardMs); }
     bool Idle() const
     {
         CCommSession* s = window->Session();

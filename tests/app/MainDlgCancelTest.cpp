@@ -8,13 +8,13 @@
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/protocol/BoxScripts.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 #include "platform/Messaging.h"
 #include "protocol/Messages.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
 #include <QFile>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include <cstring>
 

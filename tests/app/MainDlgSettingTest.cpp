@@ -4,6 +4,8 @@
 #include "dialogs/PortSettingDlg.h"
 #include "platform/Clock.h"
 #include "resources/ResourceIds.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "resources/ResourceIds.h"
 #include "serial/CommSession.h"
 #include "serial/PortProbe.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
-#include <QProgressBar>
-#include <QPushButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTest>

@@ -3,12 +3,12 @@
 
 #include "protocol/Blocks.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/protocol/BoxScripts.h"
 
 #include <QFile>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -29,16 +29,11 @@ struct ProgressWatch {
     ~ProgressWatch() { QObject::disconnect(connection); }
 };
 
+// The X-Modem download's blocks are those of the Y-Modem one, without a header or an end.
 void ReceiveXmodemDownload(Box& box, const Bytes& content)
 {
     box.Send(CRC_REQUEST);
-    std::uint32_t number = 1;
-    for (const BlockSpan& span : BlocksOf(content.size())) {
-        box.Expect(Frame(number, Slice(content, span.offset, span.length)),
-                   "block " + std::to_string(number));
-        box.Send(ACK);
-        ++number;
-    }
+    YmodemDownloadBox::AckBlocks(box, content);
 }
 
 TEST_F(MainWindowTransfer, XmodemDownloadShowsProgressAndTheSuccessDialogForModels0And1)

@@ -3,11 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "serial/CommSession.h"
+#include "skin/PercentProgressBar.h"
+#include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTest>
 #include <QVariant>
 
@@ -39,10 +40,15 @@ void WindowTest::Open()
 
 bool WindowTest::RunUntil(const std::function<bool()>& done)
 {
+    return RunEventsUntil(done, kHangGuardMs);
+}
+
+bool RunEventsUntil(const std::function<bool()>& done, int guardMs)
+{
     QElapsedTimer guard;
     guard.start();
     while (!done()) {
-        if (guard.elapsed() > kHangGuardMs) {
+        if (guard.elapsed() > guardMs) {
             ADD_FAILURE() << "hang guard: the condition never came true";
             return false;
         }

@@ -47,3 +47,6 @@ protected:
 
 // The window's control with this id.
 QWidget* Control(QWidget* window, int id);
+
+// Runs the event loop until `done` holds; false (and a failure) when `guardMs` pass first.
+bool RunEventsUntil(const std::function<bool()>& done, int guardMs);

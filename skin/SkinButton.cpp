@@ -1,0 +1,275 @@
+#include "skin/SkinButton.h"
+
+#include "skin/ColorRef.h"
+#include "skin/ResourcePaths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kIconGap = 3;
+
+// An icon of the program's resources at its own size, with its dense companion when there is
+// one; false when it cannot be read.
+bool LoadIcon(int id, QIcon* icon, QSize* size)
+{
+    const QString path = IconResourcePath(id);
+    const QSize own = QImageReader(path).size();
+    if (!own.isValid())
+        return false;
+    QIcon loaded(path);
+    QString dense = path;
+    dense.insert(dense.lastIndexOf('.'), QStringLiteral("@2x"));
+    if (QFile::exists(dense))
+        loaded.addFile(dense, own * 2);
+    *icon = loaded;
+    *size = own;
+    return true;
+}
+
+// A 1-pixel frame: top and left in one colour, bottom and right in the other.
+void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+}
+
+}  // namespace
+
+CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent)
+{
+    const COLORREF face = ToColorRef(palette().color(QPalette::Button));
+    const COLORREF text = ToColorRef(palette().color(QPalette::ButtonText));
+    m_colors[0] = face;
+    m_colors[1] = text;
+    m_colors[2] = face;
+    m_colors[3] = text;
+    // Move events without a button held, so that hover can start after a drag ends inside.
+    setMouseTracking(true);
+}
+
+int CSkinButton::SetIcons(int hoverIconId, int normalIconId)
+{
+    m_hIconHover = QIcon();
+    m_hIconNormal = QIcon();
+    m_sizeIconHover = QSize();
+    m_sizeIconNormal = QSize();
+    QIcon hover;
+    QIcon normal;
+    QSize hoverSize;
+    QSize normalSize;
+    const bool read = LoadIcon(hoverIconId, &hover, &hoverSize) && LoadIcon(normalIconId, &normal, &normalSize);
+    if (read) {
+        m_hIconHover = hover;
+        m_sizeIconHover = hoverSize;
+        m_hIconNormal = normal;
+        m_sizeIconNormal = normalSize;
+    }
+    repaint();
+    return read ? 0 : 1;
+}
+
+int CSkinButton::SetColor(int index, COLORREF color, int repaint)
+{
+    const auto slot = static_cast<BYTE>(index);
+    if (slot > 3)
+        return 3;
+    m_colors[slot] = color;
+    if (repaint)
+        update();
+    return 0;
+}
+
+void CSkinButton::SetTransparent(int repaint)
+{
+    m_bTransparent = true;
+    DropBackground();
+    if (repaint)
+        update();
+}
+
+void CSkinButton::SetText(const QString& text)
+{
+    setText(text);
+    setAccessibleName(text);
+}
+
+void CSkinButton::DropBackground()
+{
+    m_bmpBackground = QPixmap();
+}
+
+void CSkinButton::paintEvent(QPaintEvent*)
+{
+    m_bPressed = isDown();
+    m_bDisabled = !isEnabled();
+    QPainter painter(this);
+    PaintBackground(painter);
+    PaintFrame(painter);
+    PaintCaption(painter, PaintIcon(painter));
+}
+
+void CSkinButton::PaintBackground(QPainter& painter)
+{
+    if (!m_bTransparent) {
+        painter.fillRect(rect(), ToQColor(m_colors[m_bHover || m_bPressed ? 0 : 2]));
+        return;
+    }
+    QWidget* parent = parentWidget();
+    const qreal ratio = devicePixelRatioF();
+    if (parent != nullptr && (m_bmpBackground.isNull() || m_bmpBackground.devicePixelRatio() != ratio)) {
+        // The parent's own painting only (its skin), not its children: this button among them.
+        QPixmap captured((QSizeF(size()) * ratio).toSize());
+        captured.setDevicePixelRatio(ratio);
+        captured.fill(parent->palette().color(parent->backgroundRole()));
+        parent->render(&captured, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        m_bmpBackground = captured;
+    }
+    painter.drawPixmap(0, 0, m_bmpBackground);
+}
+
+void CSkinButton::PaintFrame(QPainter& painter)
+{
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Light);
+    if (m_bPressed)
+        Draw3dRect(painter, rect(), shadow, highlight);
+    else if (m_bHover)
+        Draw3dRect(painter, rect(), highlight, shadow);
+}
+
+QRect CSkinButton::PaintIcon(QPainter& painter)
+{
+    QRect area = rect();
+    QIcon shown = m_hIconHover;
+    QSize size = m_sizeIconHover;
+    if (!m_bHover && !m_bPressed && !m_hIconNormal.isNull()) {
+        shown = m_hIconNormal;
+        size = m_sizeIconNormal;
+    }
+    // Without skin icons, an icon the button was given in the plain way (the default look).
+    if (m_hIconHover.isNull()) {
+        shown = icon();
+        size = iconSize();
+    }
+    if (shown.isNull())
+        return area;
+    const bool captioned = !text().isEmpty();
+    QPoint at(captioned ? kIconGap : (width() - size.width()) / 2, (height() - size.height()) / 2);
+    if (m_bPressed)
+        at += QPoint(1, 1);
+    const QPixmap picture =
+        shown.pixmap(size, devicePixelRatioF(), m_bDisabled ? QIcon::Disabled : QIcon::Normal);
+    painter.drawPixmap(QRect(at, size), picture);
+    if (captioned)
+        area.setLeft(area.left() + size.width() + kIconGap);
+    return area;
+}
+
+void CSkinButton::PaintCaption(QPainter& painter, QRect area)
+{
+    const QString caption = text();
+    if (caption.isEmpty())
+        return;
+    if (m_bPressed)
+        area.translate(1, 1);
+    constexpr int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+    painter.setFont(font());
+    const QSize measured = QFontMetrics(font()).boundingRect(area, flags, caption).size();
+    const QRect place(area.left() + (area.width() - measured.width()) / 2,
+                      area.top() + (area.height() - measured.height()) / 2, measured.width(),
+                      measured.height());
+    if (m_bDisabled) {
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawText(place.translated(1, 1), flags, caption);
+        painter.setPen(palette().color(QPalette::Dark));
+    } else {
+        painter.setPen(ToQColor(m_colors[m_bHover || m_bPressed ? 1 : 3]));
+    }
+    painter.drawText(place, flags, caption);
+}
+
+void CSkinButton::SetHover(bool hover)
+{
+    if (m_bHover == hover)
+        return;
+    m_bHover = hover;
+    update();
+}
+
+void CSkinButton::enterEvent(QEnterEvent* event)
+{
+    QPushButton::enterEvent(event);
+    // Entered with the left button held (a drag from elsewhere): no highlight.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    if (QApplication::activeWindow() != nullptr && parentWidget() != nullptr)
+        SetHover(true);
+}
+
+void CSkinButton::leaveEvent(QEvent* event)
+{
+    QPushButton::leaveEvent(event);
+    SetHover(false);
+}
+
+void CSkinButton::mouseMoveEvent(QMouseEvent* event)
+{
+    QPushButton::mouseMoveEvent(event);
+    if (m_bHover || (event->buttons() & Qt::LeftButton) || !rect().contains(event->position().toPoint()))
+        return;
+    if (QApplication::activeWindow() != nullptr && parentWidget() != nullptr)
+        SetHover(true);
+}
+
+void CSkinButton::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    SetHover(false);
+}
+
+void CSkinButton::hideEvent(QHideEvent* event)
+{
+    QPushButton::hideEvent(event);
+    SetHover(false);
+}
+
+// The pixels under the button change when it moves or resizes.
+void CSkinButton::moveEvent(QMoveEvent* event)
+{
+    QPushButton::moveEvent(event);
+    DropBackground();
+}
+
+void CSkinButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    DropBackground();
+}
+
+void CSkinButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        if (!isActiveWindow())
+            SetHover(false);
+        break;
+    case QEvent::EnabledChange:
+        if (!isEnabled())
+            SetHover(false);
+        break;
+    case QEvent::PaletteChange:
+        DropBackground();
+        break;
+    default:
+        break;
+    }
+}

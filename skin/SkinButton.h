@@ -1,0 +1,61 @@
+// A flat, owner-drawn push button that sits on the skin without a face of its own: the skin
+// shows through, a raised 1-pixel frame and the hover colours appear while the mouse is over
+// it, a sunken frame while it is pressed, and its icon changes with the hover state. A click
+// reaches the owner as the usual clicked() signal.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSize>
+
+class CSkinButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CSkinButton(QWidget* parent = nullptr);
+
+    // Both icons by resource id (the same id twice for a single icon); 0, or 1 when an icon
+    // cannot be read (both are then released). Repaints at once.
+    int SetIcons(int hoverIconId, int normalIconId);
+    // Index 0: background while hovered or pressed, 1: text then, 2: background otherwise,
+    // 3: text otherwise. 0, or 3 (and no change) when the index, as a byte, is above 3.
+    int SetColor(int index, COLORREF color, int repaint);
+    // The parent's pixels become the background; they are captured again at the next paint.
+    void SetTransparent(int repaint);
+    // Sets the caption and keeps the accessible name equal to it.
+    void SetText(const QString& text);
+
+    bool m_bTransparent = false;
+    bool m_bHover = false;
+    bool m_bPressed = false;
+    bool m_bDisabled = false;
+    COLORREF m_colors[4];
+    QIcon m_hIconHover;
+    QSize m_sizeIconHover;
+    QIcon m_hIconNormal;
+    QSize m_sizeIconNormal;
+    // The parent's pixels under the button, captured at the first paint after it was dropped.
+    QPixmap m_bmpBackground;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void SetHover(bool hover);
+    void DropBackground();
+    void PaintBackground(QPainter& painter);
+    void PaintFrame(QPainter& painter);
+    // The caption's area: the whole button, or right of the icon.
+    QRect PaintIcon(QPainter& painter);
+    void PaintCaption(QPainter& painter, QRect area);
+};

@@ -1,0 +1,240 @@
+// The real program on a real X display (Xvfb, no window manager, no compositor): the skin's
+// pure red parts show what lies behind the window, nothing of the key colour reaches the
+// screen, and the window follows a drag with the mouse; at one and at two device pixels per
+// pixel. Screenshots are kept under the build tree's artifacts/ folder.
+#include "app/RegistryValue.h"
+#include "skin/ResourcePaths.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/TestHome.h"
+#include "tests/xfer/ChildProcess.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QRgb kBackdrop = qRgb(0xC8, 0xB4, 0x78);
+const QRgb kSeeThrough = qRgb(255, 0, 0);
+
+// The full path of a program on PATH; empty when there is none.
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+void Pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// An X display of its own for one test, with a one-colour window covering the screen behind
+// everything so that what shows through the window's shape is known.
+class XDisplay {
+public:
+    bool Start()
+    {
+        m_server = std::make_unique<ChildProcess>(ChildLaunch{
+            {FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", "1400x800x24", "-nolisten", "tcp"}, "", {}});
+        for (int i = 0; i < 250 && m_display.empty(); ++i) {
+            const std::string out = m_server->Stdout();
+            if (out.find('\n') != std::string::npos)
+                m_display = ":" + out.substr(0, out.find('\n'));
+            else
+                Pause(20);
+        }
+        if (m_display.empty())
+            return false;
+        const char colour[] = "#c8b478";
+        m_backdrop = std::make_unique<ChildProcess>(ChildLaunch{
+            {FindProgram("xmessage"), "-geometry", "1400x800+0+0", "-bg", colour, "-fg", colour, "-bw", "0", " "},
+            "",
+            {"DISPLAY=" + m_display}});
+        return WaitForScreen([](const QImage& screen) { return screen.pixel(700, 400) == kBackdrop; });
+    }
+
+    // Runs an X client to its end; its standard output.
+    std::string Run(std::vector<std::string> argv)
+    {
+        argv[0] = FindProgram(argv[0]);
+        ChildProcess client(ChildLaunch{argv, "", {"DISPLAY=" + m_display}});
+        EXPECT_EQ(client.Wait(15), 0) << argv[0] << ": " << client.Stderr();
+        return client.Stdout();
+    }
+
+    QImage Screenshot(const std::string& path)
+    {
+        Run({"import", "-window", "root", path});
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool WaitForScreen(const std::function<bool(const QImage&)>& ready, const std::string& path = "")
+    {
+        const std::string shot = path.empty() ? m_scratch.Path("screen.png") : path;
+        for (int i = 0; i < 50; ++i) {
+            if (ready(Screenshot(shot)))
+                return true;
+            Pause(100);
+        }
+        return false;
+    }
+
+    Geometry WindowGeometry(const std::string& window)
+    {
+        Geometry g;
+        std::stringstream lines(Run({"xdotool", "getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(lines, line);) {
+            const auto value = [&](const char* name) { return std::atoi(line.c_str() + std::strlen(name)); };
+            if (line.starts_with("X="))
+                g.x = value("X=");
+            else if (line.starts_with("Y="))
+                g.y = value("Y=");
+            else if (line.starts_with("WIDTH="))
+                g.width = value("WIDTH=");
+            else if (line.starts_with("HEIGHT="))
+                g.height = value("HEIGHT=");
+        }
+        return g;
+    }
+
+    const std::string& display() const { return m_display; }
+
+private:
+    TestHome m_scratch;
+    std::unique_ptr<ChildProcess> m_server;
+    std::unique_ptr<ChildProcess> m_backdrop;
+    std::string m_display;
+};
+
+struct ScreenCase {
+    int skin;
+    int bitmap;
+    int scale;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << "skin " << c.skin << " at scale " << c.scale;
+}
+
+class ShapedWindow : public testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override
+    {
+        if (FindProgram("Xvfb").empty())
+            GTEST_SKIP() << "Xvfb is not installed: the window is not tried on a real display "
+                            "(tools/install-deps installs it)";
+        for (const char* tool : {"xdotool", "import", "xmessage"})
+            ASSERT_FALSE(FindProgram(tool).empty()) << tool << " is missing: run tools/install-deps";
+        home.MapCom(1, pty.slavePath());
+        ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    }
+
+    // Where the skin's pixel (x, y) lies on the screen, for device pixel (dx, dy) of it.
+    QPoint OnScreen(const Geometry& g, int px, int py, int dx = 0, int dy = 0) const
+    {
+        const int s = GetParam().scale;
+        return {g.x + px * s + dx, g.y + py * s + dy};
+    }
+
+    TestHome home;
+    PtyPair pty;
+    XDisplay x;
+};
+
+TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
+{
+    const ScreenCase c = GetParam();
+    WriteRegistryValue(REGISTRY_KEY, "Program_Comm_SKIN", c.skin);
+    ChildProcess program(ChildLaunch{{VIZEDO_PATH},
+                                     "",
+                                     {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + home.dir(),
+                                      "QT_SCALE_FACTOR=" + std::to_string(c.scale)}});
+    const std::string window =
+        x.Run({"timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vizedo\\("});
+    ASSERT_FALSE(window.empty()) << program.Stderr();
+    const std::string id = window.substr(0, window.find('\n'));
+    const Geometry g = x.WindowGeometry(id);
+    ASSERT_EQ(g.width, 590 * c.scale);
+    ASSERT_EQ(g.height, 300 * c.scale);
+
+    const QImage skin(BitmapResourcePath(c.bitmap));
+    ASSERT_EQ(skin.size(), QSize(590, 300));
+    // The logo area holds no control: there the screen shows the skin itself.
+    const auto painted = [&](const QImage& screen) {
+        for (int py = 14; py < 100; ++py) {
+            for (int px = 70; px < 420; ++px) {
+                if (skin.pixel(px, py) != kSeeThrough && screen.pixel(OnScreen(g, px, py)) != skin.pixel(px, py))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const std::string shot = QDir(ARTIFACTS_DIR).filePath(QStringLiteral("window-skin%1-x%2.png").arg(c.skin).arg(c.scale)).toStdString();
+    QDir().mkpath(ARTIFACTS_DIR);
+    ASSERT_TRUE(x.WaitForScreen(painted, shot)) << "the skin never showed; see " << shot;
+    const QImage screen(QString::fromStdString(shot));
+    int seeThrough = 0;
+    for (int py = 0; py < 300; ++py) {
+        for (int px = 0; px < 590; ++px) {
+            for (int d = 0; d < c.scale * c.scale; ++d) {
+                const QRgb shown = screen.pixel(OnScreen(g, px, py, d % c.scale, d / c.scale));
+                ASSERT_NE(shown, kSeeThrough) << "the key colour reached the screen at " << px << "," << py;
+                if (skin.pixel(px, py) == kSeeThrough) {
+                    ASSERT_EQ(shown, kBackdrop) << "not see-through at " << px << "," << py;
+                    ++seeThrough;
+                }
+            }
+        }
+    }
+    EXPECT_GT(seeThrough, 500 * c.scale * c.scale);
+
+    // Drag by a point of the skin that no control covers.
+    const QPoint grip = OnScreen(g, 160, 100);
+    x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x()), std::to_string(grip.y()), "mousedown", "1"});
+    x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x() + 40), std::to_string(grip.y() + 30)});
+    x.Run({"xdotool", "mousemove", "--sync", std::to_string(grip.x() + 80), std::to_string(grip.y() + 60), "mouseup", "1"});
+    // The window may still be working through the motions: wait for it to come to rest there.
+    Geometry moved;
+    for (int i = 0; i < 100; ++i) {
+        moved = x.WindowGeometry(id);
+        if (moved.x == g.x + 80 && moved.y == g.y + 60)
+            break;
+        Pause(50);
+    }
+    EXPECT_EQ(moved.x - g.x, 80);
+    EXPECT_EQ(moved.y - g.y, 60);
+    program.Signal(SIGTERM);
+    program.Wait(10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, ShapedWindow,
+                         testing::Values(ScreenCase{0, 151, 1}, ScreenCase{1, 150, 1}, ScreenCase{2, 152, 1},
+                                         ScreenCase{0, 151, 2}, ScreenCase{1, 150, 2}, ScreenCase{2, 152, 2}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                             return "Skin" + std::to_string(info.param.skin) + "Scale" +
+                                    std::to_string(info.param.scale);
+                         });
+
+}  // namespace
