@@ -150,7 +150,15 @@ void Classify(Entry* entry, std::string_view logical)
     entry->value = ParseData(rest.substr(1));
 }
 
-// Physical lines joined where a line ends with '\', the way exported hex data is wrapped.
+bool EndsContinued(std::string_view line)
+{
+    line = Trim(line);
+    return !line.empty() && line.back() == '\\';
+}
+
+// Physical lines joined where a line ends with '\', the way exported hex data is wrapped. Each
+// physical line says for itself whether another follows: a line of backslashes joined to an
+// empty one must not swallow the key header after it.
 std::vector<Entry> ParseEntries(const std::vector<std::string>& lines)
 {
     std::vector<Entry> entries;
@@ -158,10 +166,12 @@ std::vector<Entry> ParseEntries(const std::vector<std::string>& lines)
         Entry entry;
         entry.raw.push_back(lines[i]);
         std::string logical(Trim(lines[i]));
-        while (!logical.empty() && logical.back() == '\\' && i + 1 < lines.size()) {
+        bool continued = EndsContinued(lines[i]);
+        while (continued && i + 1 < lines.size()) {
             logical.pop_back();
             entry.raw.push_back(lines[++i]);
             logical += Trim(lines[i]);
+            continued = EndsContinued(lines[i]);
         }
         Classify(&entry, logical);
         entries.push_back(std::move(entry));
@@ -264,6 +274,9 @@ void StoreValue(std::vector<Entry>* entries, const char* keyPath, std::string li
     }
     std::size_t at = InsertPosition(*entries, keyPath);
     if (at != std::string::npos) {
+        // After a line that asks for a continuation, a blank line keeps ours apart.
+        if (EndsContinued((*entries)[at - 1].raw.back()))
+            entries->insert(entries->begin() + static_cast<std::ptrdiff_t>(at++), TextEntry(""));
         entries->insert(entries->begin() + static_cast<std::ptrdiff_t>(at), TextEntry(line));
         return;
     }

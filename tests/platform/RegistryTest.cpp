@@ -148,6 +148,10 @@ TEST_F(RegistryTest, CorruptFilesAreToleratedAndKept)
         std::string("REGEDIT4\n") + KEY_LINE + "\n\"Program_Comm_SKIN\"=hex(ffffffffff):00\n",
         std::string("REGEDIT4\n") + KEY_LINE + "\n\"Program_Comm_SKIN=hex(1):02\n\\\n",
         std::string("REGEDIT4\n") + KEY_LINE + "\n\"Program_Comm_SKIN\"=dword:1234567890\n",
+        // Lines that ask for a continuation must not swallow what a write puts after them.
+        "P\\\\",
+        "REGEDIT4\n\nP\\\\\n\n",
+        std::string("REGEDIT4\n") + KEY_LINE + "\n\"Program_Comm_Mode\"=hex(1):01,00,00,00\nnoise\\",
     };
     for (const std::string& text : corrupt) {
         home.WriteFile("registry.reg", text);
