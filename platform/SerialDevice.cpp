@@ -61,7 +61,7 @@ bool PauseOnLostDevice(HPORT port)
 bool HasQueuedInput(HPORT port)
 {
     int queued = 0;
-    return BufferedInput(port) > 0 || (ioctl(port->fd, FIONREAD, &queued) == 0 && queued > 0);
+    return InputTakenAhead(port) > 0 || (ioctl(port->fd, FIONREAD, &queued) == 0 && queued > 0);
 }
 
 // Waits for the device to take more bytes until `deadline`; false once it has passed.
@@ -204,7 +204,7 @@ bool WaitSerialEvent(HPORT port, DWORD* events)
         return false;
     for (;;) {
         bool wantInput = (port->mask.load() & EV_RXCHAR) != 0;
-        if (wantInput && BufferedInput(port) > 0) {
+        if (wantInput && InputTakenAhead(port) > 0) {
             *events = EV_RXCHAR;
             return true;
         }

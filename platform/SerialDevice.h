@@ -37,6 +37,10 @@ bool PurgeSerialPort(HPORT port);
 // whether the device's node is still there.
 bool InputQueueLength(HPORT port, DWORD* count);
 
+// Bytes already taken from the device ahead of the reads that will ask for them; a read of no
+// more than these needs no wait and no system call.
+DWORD InputTakenAhead(HPORT port);
+
 enum class InputWait {
     Ready,      // `length` bytes are queued
     TimedOut,   // the deadline passed first

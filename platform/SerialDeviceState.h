@@ -28,6 +28,8 @@ struct InputAhead {
     std::uint8_t bytes[CAPACITY];
     std::size_t begin = 0;
     std::size_t end = 0;
+    // end - begin, for a look without the lock (a reader taking byte after byte looks often).
+    std::atomic<std::size_t> count{0};
 };
 
 struct SerialDevice {
@@ -53,9 +55,7 @@ bool IsLossError(int error);
 bool CheckNodeNow(SerialDevice* port);
 void ConsumeWake(SerialDevice* port);
 
-// The input taken ahead: how many bytes wait there, taking them, and dropping them all.
-std::size_t BufferedInput(SerialDevice* port);
-std::size_t TakeBufferedInput(SerialDevice* port, void* buffer, std::size_t length);
+// Drops the input taken ahead.
 void DropBufferedInput(SerialDevice* port);
 
 }  // namespace platform

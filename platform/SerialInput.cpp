@@ -27,13 +27,20 @@ std::size_t Buffered(const InputAhead& ahead)
     return ahead.end - ahead.begin;
 }
 
+// After every change, under the lock.
+void Publish(InputAhead& ahead)
+{
+    if (ahead.begin == ahead.end)
+        ahead.begin = ahead.end = 0;
+    ahead.count.store(Buffered(ahead), std::memory_order_release);
+}
+
 std::size_t Take(InputAhead& ahead, void* buffer, std::size_t length)
 {
     const std::size_t count = std::min(length, Buffered(ahead));
     std::memcpy(buffer, ahead.bytes + ahead.begin, count);
     ahead.begin += count;
-    if (ahead.begin == ahead.end)
-        ahead.begin = ahead.end = 0;
+    Publish(ahead);
     return count;
 }
 
@@ -75,6 +82,7 @@ bool FillAhead(HPORT port, std::size_t* queued, bool* full)
         if (n < 0)
             return false;
         ahead.end += static_cast<std::size_t>(n);
+        Publish(ahead);
         *full = ahead.end == InputAhead::CAPACITY;
     }
     *queued = ahead.end;
@@ -145,22 +153,16 @@ Pause AwaitLineTime(HPORT port, std::size_t missing, SteadyClock::time_point dea
 
 }  // namespace
 
-std::size_t BufferedInput(HPORT port)
+DWORD InputTakenAhead(HPORT port)
 {
-    Lock hold(port->ahead.lock);
-    return Buffered(port->ahead);
-}
-
-std::size_t TakeBufferedInput(HPORT port, void* buffer, std::size_t length)
-{
-    Lock hold(port->ahead.lock);
-    return Take(port->ahead, buffer, length);
+    return port != nullptr ? static_cast<DWORD>(port->ahead.count.load(std::memory_order_acquire)) : 0;
 }
 
 void DropBufferedInput(HPORT port)
 {
     Lock hold(port->ahead.lock);
     port->ahead.begin = port->ahead.end = 0;
+    Publish(port->ahead);
 }
 
 bool InputQueueLength(HPORT port, DWORD* count)
@@ -177,7 +179,7 @@ bool InputQueueLength(HPORT port, DWORD* count)
     }
     if (!CheckNodeNow(port))
         return false;
-    *count = static_cast<DWORD>(BufferedInput(port) + static_cast<std::size_t>(queued));
+    *count = static_cast<DWORD>(InputTakenAhead(port) + static_cast<std::size_t>(queued));
     return true;
 }
 
@@ -203,7 +205,7 @@ InputWait WaitSerialInput(HPORT port, DWORD length, DWORD burst, SteadyClock::ti
     if (port == nullptr)
         return InputWait::Lost;
     // A reader that takes byte after byte finds them here without a system call.
-    if (BufferedInput(port) >= length)
+    if (InputTakenAhead(port) >= length)
         return InputWait::Ready;
     const std::size_t target = std::max(length, burst);
     std::size_t seen = 0;

@@ -50,6 +50,9 @@ HTHREAD CreateThreadSuspended(ThreadProc proc, void* param)
     auto state = std::make_shared<ThreadState>();
     state->proc = proc;
     state->param = param;
+    // Room for the waits that watch the thread's end (the window and a stopper at most), made
+    // with the thread, so that whether a wait finds it still running allocates nothing.
+    state->watchers.reserve(2);
     return new (std::nothrow) ThreadObject{std::move(state)};
 }
 

@@ -39,6 +39,8 @@ public:
     int SetMask(DWORD mask);
     int WaitEvent(DWORD* mask);
     int ClearError(DWORD* errors, COMSTAT* status);
+    // Queued bytes that a read gets without a system call (see platform::InputTakenAhead).
+    DWORD QueuedAhead() const { return platform::InputTakenAhead(m_hPort); }
     // Waits for `length` queued bytes of a `burst` on its way until `deadline` (see
     // platform::WaitSerialInput); Lost at once while the port is closed.
     platform::InputWait WaitInput(DWORD length, DWORD burst,

@@ -32,6 +32,9 @@ unsigned CCommSession::ReadBlock(void* buffer, unsigned length, unsigned polls)
 // a short pause: workers that retry until Cancel would otherwise spin on it.
 bool CCommSession::WaitForQueued(unsigned length, unsigned polls)
 {
+    // A worker reading byte by byte mostly finds its byte here.
+    if ((m_bDownloading || m_bUploading) && m_pPort->QueuedAhead() >= length)
+        return true;
     const auto deadline = std::chrono::steady_clock::now() + platform::ScaledDuration(polls);
     for (;;) {
         if (!m_bDownloading && !m_bUploading)

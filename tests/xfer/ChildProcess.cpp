@@ -113,7 +113,7 @@ bool ChildProcess::Exited()
     if (m_pid <= 0 || m_status >= 0)
         return true;
     int raw = 0;
-    if (waitpid(m_pid, &raw, WNOHANG) != m_pid)
+    if (wait4(m_pid, &raw, WNOHANG, &m_usage) != m_pid)
         return false;
     m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return true;

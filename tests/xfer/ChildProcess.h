@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -32,10 +33,13 @@ public:
     bool Exited();   // without waiting
     std::string Stdout() const;
     std::string Stderr() const;
+    // The processor time the program used, once it has ended (zero before).
+    const rusage& Usage() const { return m_usage; }
 
 private:
     pid_t m_pid = -1;
     int m_status = -1;
+    rusage m_usage{};
     std::string m_outPath;
     std::string m_errPath;
 };

@@ -80,13 +80,15 @@ void CLineDirection::Lose(Clock::time_point now)
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(count));
 }
 
-// The first byte's arrival, but no sooner than a tick after the last delivery: a lone answer
-// goes on at once, a long burst in pieces.
+// The first byte's arrival, but no sooner than a tick after the last delivery, so that a long
+// burst goes on in pieces; the last bytes on the line go on as soon as they have arrived, as a
+// receive FIFO hands on what it holds once the line falls quiet.
 std::optional<Clock::time_point> CLineDirection::NextDelivery() const
 {
     if (m_pending.empty())
         return std::nullopt;
-    return std::max(m_pending.front().due, m_lastDelivery + m_tick);
+    const Clock::time_point paced = std::max(m_pending.front().due, m_lastDelivery + m_tick);
+    return std::min(paced, m_pending.back().due);
 }
 
 }  // namespace line

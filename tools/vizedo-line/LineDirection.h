@@ -1,6 +1,7 @@
 // One direction of the line: the bytes one end sent, on their way to the other, each with the
 // time it arrives there. The noise happens as bytes are handed over; delivery comes in pieces
-// at least `tick` apart while a burst lasts, as a serial port's receive FIFO hands bytes on.
+// at least `tick` apart while a burst lasts, and its end at once, as a serial port's receive
+// FIFO hands bytes on.
 #pragma once
 
 #include "tools/vizedo-line/FaultInjector.h"
