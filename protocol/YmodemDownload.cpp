@@ -26,6 +26,7 @@ public:
 private:
     std::uint16_t Transfer();
     std::uint16_t SendHeaderBlock(const std::uint8_t* field);
+    std::uint16_t AwaitHeaderRequest(bool refusalAsks, unsigned& stray);
     std::uint16_t SendDataBlock(std::uint32_t number, unsigned length, const std::uint8_t* data);
     std::uint16_t SendFileBlock(std::uint32_t number, unsigned length,
                                 const std::uint8_t* data) override
@@ -62,15 +63,44 @@ std::uint16_t CYmodemDownload::Transfer()
     return SendEndOfFile();
 }
 
+// Sends the header once the box asks for it, and again until the box acknowledges it: a
+// header damaged on the line never told the box the file's name and size, so data sent after
+// it could be kept under another name, or not cut to the file's size, while the transfer
+// reports success. The C that follows the ACK is read and not examined.
 std::uint16_t CYmodemDownload::SendHeaderBlock(const std::uint8_t* field)
 {
     if (!Running())
         return STATUS_STOPPED;
     unsigned stray = 0;
+    int reply = NO_BYTE;
+    for (unsigned sends = 0; sends < SEND_ATTEMPTS; ++sends) {
+        // A refusal (NAK) or a new request (C) asks for the header at once; after anything
+        // else the box's next request is awaited.
+        if (reply != NAK && reply != CRC_REQUEST) {
+            const std::uint16_t asked = AwaitHeaderRequest(sends > 0, stray);
+            if (asked != RESULT_SUCCESS)
+                return asked;
+        }
+        WriteBlockZero(field);
+        reply = ReadByte(m_session, HEADER_REPLY_POLLS);
+        if (reply == ACK) {
+            ReadByte(m_session, HEADER_REPLY_POLLS);
+            return RESULT_SUCCESS;
+        }
+        if (!Running())
+            return STATUS_STOPPED;
+    }
+    return RESULT_NO_DATA;
+}
+
+// Waits for the box's C; once a header went out, a NAK (its refusal) asks for it too. Other
+// bytes count as strays, NAK never does.
+std::uint16_t CYmodemDownload::AwaitHeaderRequest(bool refusalAsks, unsigned& stray)
+{
     for (;;) {
         const int reply = ReadByte(m_session, REPLY_POLLS);
-        if (reply == CRC_REQUEST)
-            break;
+        if (reply == CRC_REQUEST || (refusalAsks && reply == NAK))
+            return RESULT_SUCCESS;
         if (reply != NAK)
             ++stray;
         if (stray >= STRAY_LIMIT)
@@ -78,11 +108,6 @@ std::uint16_t CYmodemDownload::SendHeaderBlock(const std::uint8_t* field)
         if (!Running())
             return STATUS_STOPPED;
     }
-    WriteBlockZero(field);
-    // The receiver's ACK and C for block 0; neither is examined.
-    ReadByte(m_session, HEADER_REPLY_POLLS);
-    ReadByte(m_session, HEADER_REPLY_POLLS);
-    return RESULT_SUCCESS;
 }
 
 std::uint16_t CYmodemDownload::SendDataBlock(std::uint32_t number, unsigned length,

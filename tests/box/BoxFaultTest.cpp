@@ -1,5 +1,9 @@
 // Each way the box can misbehave, and the result the PC's side reports for it.
+#include "protocol/Blocks.h"
 #include "tests/box/BoxRig.h"
+#include "tests/line/LineRig.h"
+#include "tests/protocol/BoxScripts.h"
+#include "tests/protocol/TransferFixture.h"
 #include "tests/xfer/XferRig.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
@@ -15,11 +19,10 @@ namespace {
 constexpr int kGuardSeconds = 120;
 
 // The waits of the PC that a case runs into, made short. A lost ACK of an X-Modem download
-// costs the wait for any answer, 100000 polls: at this speed a poll takes its sleep's floor
-// (tens of microseconds), some seconds in all, still far longer than the box takes to answer.
-// A Y-Modem download waits 10000 polls, but for the answer to its header only 500. The mute
-// box lets every wait run out, and there a poll costs only its look at the queue.
-constexpr unsigned kXmodemWaitSpeed = 1000;
+// costs the wait for any answer, 100000 polls: a second at this speed, still far longer than
+// the box takes to answer. A Y-Modem download waits 10000 polls, but for the answer to its
+// header only 500. The mute box lets every wait run out.
+constexpr unsigned kXmodemWaitSpeed = 100;
 constexpr unsigned kYmodemWaitSpeed = 10;
 constexpr unsigned kFullWaitSpeed = 100000;
 
@@ -278,6 +281,54 @@ TEST(BoxHeaderNameTooLong, PcRefusesTheHeaderAndKeepsWaiting)
     EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_STOPPED) << xfer.Stderr();
     EXPECT_EQ(FolderEntries(in), std::vector<std::string>{});
     rig.StopBox(SIGTERM);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A PC that talks to the box byte by byte: a header damaged on its way (its CRC no longer
+// fits) is refused, and so is every data block until a header has arrived whole, so that the
+// box never keeps a file without the name and size the PC announced.
+TEST(BoxYmodemHeader, DataBeforeAWholeHeaderIsRefused)
+{
+    const Bytes data = Pattern(128, 5);
+    Bytes damaged = Frame(0, YmodemUploadBox::HeaderData(std::string("pc.bin\0" "100", 10)));
+    damaged.back() ^= 0x01;
+    for (const bool headerAtLast : {true, false}) {
+        SCOPED_TRACE(headerAtLast ? "a whole header after all" : "no whole header");
+        BoxRig rig;
+        ASSERT_TRUE(rig.StartBox({}));
+        TerminalPeer pc(rig.LinkPath());
+        ASSERT_EQ(pc.Receive(1), "C");
+        const auto answer = [&](const Bytes& sent, const std::string& expected, const char* what) {
+            pc.Send(Text(sent));
+            EXPECT_EQ(pc.Receive(expected.size()), expected) << what;
+        };
+        answer(damaged, "\x15", "damaged header");
+        answer(Frame(1, data), "\x15", "data block before the header");
+        if (headerAtLast) {
+            answer(Frame(0, YmodemUploadBox::HeaderData(std::string("pc.bin\0" "100", 10))), "\x06" "C", "whole header");
+            answer(Frame(1, data), "\x06", "data block after the header");
+        }
+        answer(Bytes{EOT}, "\x15", "first EOT");
+        answer(Bytes{EOT}, "\x06" "C", "second EOT");
+        answer(Frame(0, Bytes(128, 0)), "\x06", "closing block");
+        const auto reports = rig.AwaitReports(1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].result, headerAtLast ? "ok" : "no-header");
+        EXPECT_EQ(FolderEntries(rig.Store()),
+                  headerAtLast ? std::vector<std::string>{"pc.bin"} : std::vector<std::string>{});
+        if (headerAtLast) {
+            EXPECT_TRUE(ReadWholeFile(rig.Store() + "/pc.bin") == Text(Bytes(data.begin(), data.begin() + 100)));
+        }
+        rig.StopBox(SIGTERM);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/protocol/TransferFixture.h"
 #include "tests/protocol/BoxScripts.h"
 
+#include "platform/Clock.h"
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
@@ -119,6 +120,64 @@ TEST_F(YmodemDownloadTest, HeaderWaitGivesUpAfter1000Strays)
         EXPECT_EQ(recorder.Messages(), expected);
         recorder.Clear();
     }
+}
+
+// A header the box did not acknowledge (damaged on the line, its answer lost) goes out again:
+// at once after a refusal or a new request, else after the box's next request.
+TEST_F(YmodemDownloadTest, HeaderGoesOutAgainUntilTheBoxAcknowledgesIt)
+{
+    platform::SetClockSpeed(100);   // the 500-poll wait for the answer to the header
+    struct Case {
+        const char* name;
+        Bytes answer;          // to the first copy of the header
+        bool askAgain;         // the box then asks with C
+    };
+    const Case cases[] = {
+        {"refused", Bytes{NAK}, false},
+        {"asked again", Bytes{CRC_REQUEST}, false},
+        {"no answer", Bytes{}, true},
+        {"stray answer", Bytes{'?'}, true},
+    };
+    const Bytes content = Pattern(300);
+    const Bytes header = Frame(0, HeaderData("sample.bin", "300"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakeFile("sample.bin", content);
+        RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+            box.Send(CRC_REQUEST);
+            box.Expect(header, "header block");
+            box.Send(c.answer);
+            if (c.askAgain) {
+                EXPECT_EQ(Hex(box.ReadUntilQuiet(100)), "");
+                box.Send(CRC_REQUEST);
+            }
+            box.Expect(header, "the header again");
+            box.Send(Bytes{ACK, CRC_REQUEST});
+            AckBlocks(box, content);
+            EndExchange(box);
+        });
+        std::vector<Message> expected = ProgressOf(content.size());
+        expected.insert(expected.end(), {WaitNotice(), Result(RESULT_SUCCESS), SendProgress(0, 0)});
+        EXPECT_EQ(recorder.Messages(), expected);
+        recorder.Clear();
+    }
+}
+
+// A box that refuses every copy: 59 headers, then the start counts as failed.
+TEST_F(YmodemDownloadTest, HeaderRefusedEveryTimeGoesOut59Times)
+{
+    platform::SetClockSpeed(100);
+    const Bytes header = Frame(0, HeaderData("sample.bin", "10"));
+    const std::string path = MakeFile("sample.bin", Pattern(10));
+    RunDownload(path, PROTOCOL_YMODEM, [&](Box& box) {
+        box.Send(CRC_REQUEST);
+        for (int copy = 1; copy <= 59; ++copy) {
+            box.Expect(header, "header " + std::to_string(copy));
+            box.Send(NAK);
+        }
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_NO_HANDSHAKE), SendProgress(0, 0)}));
 }
 
 TEST_F(YmodemDownloadTest, EndExchangeRepeatsUntilTheClosingBlockIsAcknowledged)

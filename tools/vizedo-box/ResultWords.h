@@ -10,6 +10,7 @@ constexpr const char* RESULT_ABANDONED = "abandoned";        // the PC gave up a
 constexpr const char* RESULT_OUT_OF_SEQUENCE = "out-of-sequence";
 constexpr const char* RESULT_NO_BLOCK = "no-block";          // the PC went quiet mid-transfer
 constexpr const char* RESULT_SHORT = "short";                // fewer bytes than announced
+constexpr const char* RESULT_NO_HEADER = "no-header";        // no Y-Modem header arrived whole
 constexpr const char* RESULT_NO_REPLY = "no-reply";          // the PC stopped answering
 constexpr const char* RESULT_REFUSED = "refused";            // the PC refused a block too often
 constexpr const char* RESULT_LINE_LOST = "line-lost";        // the line took no more bytes

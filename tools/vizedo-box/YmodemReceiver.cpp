@@ -14,7 +14,7 @@ CYmodemReceiver::CYmodemReceiver(CBoxLine& line, CBlockAcceptor& acceptor, Milli
 
 std::string CYmodemReceiver::Run(std::uint8_t start)
 {
-    TakeHeader(start);
+    m_headerTaken = TakeHeader(start);
     for (;;) {
         const int byte = m_line.ReadByte(m_blockWait);
         if (byte == NO_BYTE)
@@ -33,11 +33,17 @@ std::string CYmodemReceiver::Run(std::uint8_t start)
         if (zero && m_ended && TakeBlockZero(blockStart))
             return Complete();
         if (zero && !m_ended && !m_acceptor.Started()) {
-            TakeHeader(blockStart);
+            m_headerTaken = TakeHeader(blockStart) || m_headerTaken;
             continue;
         }
         if (zero && m_ended)
             continue;
+        // Data before a header that arrived whole would be a file without its name and size.
+        if (!m_headerTaken) {
+            DrainLine(m_line);
+            m_acceptor.Answer(NAK);
+            continue;
+        }
         m_eots = 0;
         if (m_acceptor.TakeNumbered(blockStart, numbers.number, numbers.valid) ==
             BlockOutcome::OutOfSequence)
@@ -91,6 +97,8 @@ void CYmodemReceiver::TakeEndOfFile()
 
 std::string CYmodemReceiver::Complete() const
 {
+    if (!m_headerTaken)
+        return RESULT_NO_HEADER;
     const std::size_t received = m_acceptor.data().size();
     return m_header.size && received < *m_header.size ? RESULT_SHORT : RESULT_OK;
 }

@@ -1,6 +1,7 @@
 // The box receiving a Y-Modem download, in the exchange the PC's sender expects: the header
 // (block 0) is answered with ACK and C, data blocks with ACK (or NAK), the first EOT with
-// NAK, the second with ACK and C, and the closing block 0 with ACK.
+// NAK, the second with ACK and C, and the closing block 0 with ACK. Data blocks are refused
+// with NAK until a header has arrived whole.
 #pragma once
 
 #include "tools/vizedo-box/BlockAcceptor.h"
@@ -35,6 +36,7 @@ private:
     CBlockAcceptor& m_acceptor;
     Millis m_blockWait;
     YmodemHeader m_header;
+    bool m_headerTaken = false;   // a header arrived whole and was acknowledged
     bool m_ended = false;   // the second EOT was acknowledged
     unsigned m_eots = 0;    // EOTs in the current end exchange
 };
