@@ -105,7 +105,9 @@ TEST_F(YmodemUploadTest, OverlongHeaderIsRefusedAndTheCycleGoesOn)
 {
     const Bytes refused[] = {
         HeaderData(std::string(200, 'n') + std::string("\0" "10", 3), 1024),
+        HeaderData(std::string(300, 'n') + std::string("\0" "10", 3), 1024),
         HeaderData(std::string("x.bin\0", 6) + std::string(16, '1')),
+        HeaderData(std::string("x.bin\0", 6) + std::string(40, '9'), 1024),
         HeaderData(std::string(128, 'n')),
         HeaderData(std::string("x.bin\0" "12a", 9)),
     };
