@@ -23,24 +23,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // How long an event wait pauses on a lost device before it reports it.
 constexpr int LOST_DEVICE_PAUSE_MS = 50;
-// How often a device that shows no other sign of life is looked for in its folder.
-constexpr int NODE_CHECK_MS = 1000;
 
 constexpr short LOST_EVENTS = POLLHUP | POLLERR | POLLNVAL;
-
-// The first way the device was found lost is the one reported.
-void MarkLost(HPORT port, DeviceLoss loss, int error)
-{
-    DeviceLoss none = DeviceLoss::None;
-    if (port->loss.compare_exchange_strong(none, loss))
-        port->lossError.store(error);
-}
-
-// Errors after which the descriptor will never work again.
-bool IsLossError(int error)
-{
-    return error == EIO || error == ENODEV || error == ENXIO;
-}
 
 bool NodeStillThere(HPORT port)
 {
@@ -48,21 +32,6 @@ bool NodeStillThere(HPORT port)
     if (stat(port->node.c_str(), &st) != 0)
         return errno != ENOENT && errno != ENOTDIR;
     return S_ISCHR(st.st_mode) && st.st_rdev == port->rdev;
-}
-
-// Looks at the node at most once per NODE_CHECK_MS; false once it has gone.
-bool CheckNodeNow(HPORT port)
-{
-    const std::int64_t now = SteadyClock::now().time_since_epoch().count();
-    if (now < port->nextNodeCheck.load())
-        return true;
-    const auto interval = std::chrono::milliseconds(NODE_CHECK_MS);
-    port->nextNodeCheck.store(
-        now + std::chrono::duration_cast<SteadyClock::duration>(interval).count());
-    if (NodeStillThere(port))
-        return true;
-    MarkLost(port, DeviceLoss::NodeRemoved, ENOENT);
-    return false;
 }
 
 bool ToLineSettings(const DCB& dcb, LineSettings* settings)
@@ -79,13 +48,6 @@ bool ToLineSettings(const DCB& dcb, LineSettings* settings)
     return true;
 }
 
-void ConsumeWake(HPORT port)
-{
-    std::uint64_t count = 0;
-    // A failure leaves nothing to undo: EAGAIN means the signal was already taken.
-    [[maybe_unused]] ssize_t n = read(port->wakeFd, &count, sizeof count);
-}
-
 // Waits on the wake-up alone for a short while, so that a caller looping on a lost device
 // does not spin, yet a mask change still ends the pause at once.
 bool PauseOnLostDevice(HPORT port)
@@ -99,7 +61,7 @@ bool PauseOnLostDevice(HPORT port)
 bool HasQueuedInput(HPORT port)
 {
     int queued = 0;
-    return ioctl(port->fd, FIONREAD, &queued) == 0 && queued > 0;
+    return BufferedInput(port) > 0 || (ioctl(port->fd, FIONREAD, &queued) == 0 && queued > 0);
 }
 
 // Waits for the device to take more bytes until `deadline`; false once it has passed.
@@ -126,11 +88,50 @@ void DrainOutput(int fd)
 
 }  // namespace
 
+// The first way the device was found lost is the one reported.
+void MarkLost(HPORT port, DeviceLoss loss, int error)
+{
+    DeviceLoss none = DeviceLoss::None;
+    if (port->loss.compare_exchange_strong(none, loss))
+        port->lossError.store(error);
+}
+
+// Errors after which the descriptor will never work again.
+bool IsLossError(int error)
+{
+    return error == EIO || error == ENODEV || error == ENXIO;
+}
+
+bool CheckNodeNow(HPORT port)
+{
+    const std::int64_t now = SteadyClock::now().time_since_epoch().count();
+    if (now < port->nextNodeCheck.load())
+        return true;
+    const auto interval = std::chrono::milliseconds(NODE_CHECK_MS);
+    port->nextNodeCheck.store(
+        now + std::chrono::duration_cast<SteadyClock::duration>(interval).count());
+    if (NodeStillThere(port))
+        return true;
+    MarkLost(port, DeviceLoss::NodeRemoved, ENOENT);
+    return false;
+}
+
+void ConsumeWake(HPORT port)
+{
+    std::uint64_t count = 0;
+    // A failure leaves nothing to undo: EAGAIN means the signal was already taken.
+    [[maybe_unused]] ssize_t n = read(port->wakeFd, &count, sizeof count);
+}
+
 bool ConfigureSerialPort(HPORT port, const DCB& dcb)
 {
     LineSettings settings {};
-    return port != nullptr && ToLineSettings(dcb, &settings)
-        && ApplyLineSettings(port->fd, settings);
+    if (port == nullptr || !ToLineSettings(dcb, &settings) || !ApplyLineSettings(port->fd, settings))
+        return false;
+    const unsigned parityBits = settings.parity == 'N' ? 0 : 1;
+    port->bitsPerByte.store(1 + settings.dataBits + parityBits + settings.stopBits);
+    port->baud.store(settings.baud);
+    return true;
 }
 
 bool SetDtr(HPORT port, bool on)
@@ -151,55 +152,12 @@ bool PurgeSerialPort(HPORT port)
     if (port == nullptr)
         return false;
     DrainOutput(port->fd);
+    DropBufferedInput(port);
     if (tcflush(port->fd, TCIFLUSH) == 0)
         return true;
     if (IsLossError(errno))
         MarkLost(port, DeviceLoss::IoError, errno);
     return false;
-}
-
-bool InputQueueLength(HPORT port, DWORD* count)
-{
-    *count = 0;
-    int queued = 0;
-    if (port == nullptr)
-        return false;
-    if (ioctl(port->fd, FIONREAD, &queued) != 0) {
-        // A hung-up terminal answers every request with EIO.
-        if (IsLossError(errno))
-            MarkLost(port, DeviceLoss::IoError, errno);
-        return false;
-    }
-    if (!CheckNodeNow(port))
-        return false;
-    *count = static_cast<DWORD>(queued);
-    return true;
-}
-
-bool ReadSerial(HPORT port, void* buffer, DWORD length, DWORD* bytesRead)
-{
-    *bytesRead = 0;
-    if (port == nullptr)
-        return false;
-    if (length == 0)
-        return true;
-    for (;;) {
-        ssize_t n = read(port->fd, buffer, length);
-        if (n > 0) {
-            *bytesRead = static_cast<DWORD>(n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        // Nothing queued is EAGAIN; an end of file on a terminal means it was hung up.
-        if (n < 0 && errno == EAGAIN)
-            return true;
-        if (n == 0)
-            MarkLost(port, DeviceLoss::HangUp, 0);
-        else if (IsLossError(errno))
-            MarkLost(port, DeviceLoss::IoError, errno);
-        return false;
-    }
 }
 
 bool WriteSerial(HPORT port, const void* buffer, DWORD length, DWORD* bytesWritten)
@@ -246,6 +204,10 @@ bool WaitSerialEvent(HPORT port, DWORD* events)
         return false;
     for (;;) {
         bool wantInput = (port->mask.load() & EV_RXCHAR) != 0;
+        if (wantInput && BufferedInput(port) > 0) {
+            *events = EV_RXCHAR;
+            return true;
+        }
         pollfd fds[2] = {{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
                          {port->wakeFd, POLLIN, 0}};
         const int ready = poll(fds, 2, NODE_CHECK_MS);

@@ -5,6 +5,7 @@
 #include "platform/PortFailure.h"
 #include "platform/WinTypes.h"
 
+#include <chrono>
 #include <string>
 
 namespace platform {
@@ -35,6 +36,24 @@ bool PurgeSerialPort(HPORT port);
 // Bytes waiting in the input queue; false when the device is lost. Now and then it also looks
 // whether the device's node is still there.
 bool InputQueueLength(HPORT port, DWORD* count);
+
+enum class InputWait {
+    Ready,      // `length` bytes are queued
+    TimedOut,   // the deadline passed first
+    Woken,      // SetEventMask was called meanwhile (by a thread that wants the reader to stop)
+    Lost,       // the device has gone
+};
+
+// Waits until `length` bytes are queued or `deadline` has passed, without spinning: it sleeps
+// in poll() until a byte arrives, then for the line time of the bytes still missing at the
+// configured baud rate (at most 10 ms at a time), and in poll() again whenever nothing new
+// came. `burst` (at least `length`) is how many bytes are known to be on their way as one
+// burst: once bytes flow, the wait sleeps until more of the burst has crossed the line rather
+// than end at the first byte, so a caller that reads a block byte by byte wakes a few times
+// per block, not once per byte. A caller that wants to be stoppable looks at its flags after
+// Woken and waits again.
+InputWait WaitSerialInput(HPORT port, DWORD length, DWORD burst,
+                          std::chrono::steady_clock::time_point deadline);
 
 // Reads what is queued, up to `length`, never waiting. False on a read error or a lost device.
 bool ReadSerial(HPORT port, void* buffer, DWORD length, DWORD* bytesRead);

@@ -25,6 +25,10 @@ public:
     virtual unsigned WriteBlock(const void* buffer, unsigned length) = 0;
     // Discards both directions' queued bytes.
     virtual int PurgePort() = 0;
+    // The next `count` bytes come from the box as one burst (the rest of a block). Reads of
+    // them may then sleep until more of the burst has crossed the line instead of waking for
+    // each byte; no time-out changes. A purge or a read that times out ends the burst.
+    virtual void ExpectBurst(unsigned count) = 0;
     // Restarts the receive thread; a worker calls it as its last act.
     virtual int StartReceiver() = 0;
 

@@ -116,8 +116,13 @@ std::uint16_t CXmodemUpload::ReceiveBlock(std::uint32_t number, unsigned& len,
         platform::Sleep(PASS_PAUSE_MS);
         if (!Running())
             break;
-        if (pass > 0)
+        // Whatever is still queued is the rest of a damaged copy or noise: left there, each
+        // byte would end a pass of its own and draw another NAK, or be read as part of the
+        // copy the NAK asks for.
+        if (pass > 0) {
+            m_session.PurgePort();
             WriteByte(m_session, NAK);
+        }
         const int start = NextStartByte();
         if (start == EOT) {
             WriteByte(m_session, ACK);

@@ -38,6 +38,7 @@ private:
     std::uint16_t ReceiveEndOfFile();
     void ReceiveClosingBlock();
     void Refuse();
+    void ExpectBody(int start);
     bool Running() const { return m_session.m_bUploading != 0; }
 
     CTransferContext& m_session;
@@ -117,6 +118,7 @@ std::uint16_t CYmodemUpload::ReceiveHeaderBlock(CHeaderFieldReader& header)
             Refuse();
             continue;
         }
+        ExpectBody(start);
         const int number = ReadByte(m_session, HEADER_NUMBER_POLLS);
         const int complement = ReadByte(m_session, HEADER_NUMBER_POLLS);
         if (number != 0x00 || complement != 0xFF) {
@@ -166,6 +168,7 @@ std::uint16_t CYmodemUpload::ReceiveDataBlock(std::uint8_t* data, unsigned& len)
             return RESULT_NO_DATA;
         }
         len = start == STX ? LONG_BLOCK : SHORT_BLOCK;
+        ExpectBody(start);
         const int number = ReadByte(m_session, BYTE_POLLS);
         const int complement = ReadByte(m_session, BYTE_POLLS);
         // A repeat of the previous block is fatal here too: only the expected one is taken.
@@ -240,6 +243,7 @@ void CYmodemUpload::ReceiveClosingBlock()
 {
     if (ReadByte(m_session, BYTE_POLLS) != SOH)
         return;
+    ExpectBody(SOH);
     const int number = ReadByte(m_session, BYTE_POLLS);
     const int complement = ReadByte(m_session, BYTE_POLLS);
     if (number != 0x00 || complement != 0xFF)
@@ -254,6 +258,13 @@ void CYmodemUpload::ReceiveClosingBlock()
     }
     if (ReceiveCrc(m_session, crc, BYTE_POLLS))
         WriteByte(m_session, ACK);
+}
+
+// The block's number, complement, data and CRC follow its start byte in one burst.
+void CYmodemUpload::ExpectBody(int start)
+{
+    const unsigned length = start == STX ? LONG_BLOCK : SHORT_BLOCK;
+    m_session.ExpectBurst(2 + length + 2);
 }
 
 // Empties both queues and asks for the block again.

@@ -199,6 +199,16 @@ int CCommPort::ClearError(DWORD* errors, COMSTAT* status)
     return Checked(platform::InputQueueLength(m_hPort, &status->cbInQue));
 }
 
+platform::InputWait CCommPort::WaitInput(DWORD length, DWORD burst,
+                                         std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_bOpen)
+        return platform::InputWait::Lost;
+    const platform::InputWait end = platform::WaitSerialInput(m_hPort, length, burst, deadline);
+    Checked(true);
+    return end;
+}
+
 platform::PortFailure CCommPort::LastFailure() const
 {
     std::lock_guard<std::mutex> lock(m_failureLock);

@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     int SetMask(DWORD mask);
     int WaitEvent(DWORD* mask);
     int ClearError(DWORD* errors, COMSTAT* status);
+    // Waits for `length` queued bytes of a `burst` on its way until `deadline` (see
+    // platform::WaitSerialInput); Lost at once while the port is closed.
+    platform::InputWait WaitInput(DWORD length, DWORD burst,
+                                  std::chrono::steady_clock::time_point deadline);
 
     // Why the last Open failed, or why the open port was lost; kind None after a successful
     // Open. Any thread may ask.

@@ -30,6 +30,7 @@ public:
     unsigned ReadTimed(void* buffer, unsigned length, unsigned polls) override;
     unsigned WriteBlock(const void* buffer, unsigned length) override;
     int PurgePort() override;
+    void ExpectBurst(unsigned count) override;
     int StartReceiver() override;
     int StopReceiver();
 
@@ -56,6 +57,8 @@ private:
     int StopWorker(std::atomic<platform::HTHREAD>& handle, std::atomic<int>& flag);
     void WaitForEndingWorker();
 
+    // Bytes of the burst the worker said is on its way and has not read yet.
+    unsigned m_burstLeft = 0;
     // A second handle to the last worker started, so that a disconnect or the next start can
     // wait for a worker that already closed its own handle but is still restarting the
     // receive thread.

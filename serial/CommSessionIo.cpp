@@ -5,6 +5,9 @@
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 constexpr unsigned LOST_DEVICE_PAUSE_MS = 10;
@@ -23,32 +26,40 @@ unsigned CCommSession::ReadBlock(void* buffer, unsigned length, unsigned polls)
     return count;
 }
 
-// Looks at the input queue up to `polls` times, 1 ms apart, until `length` bytes wait there.
-// Gives up at once when no transfer runs, and after a short pause when the device is lost: no
-// wait can help then.
+// Waits until `length` bytes are queued, for `polls` milliseconds of the platform clock. The
+// wait sleeps in the system until bytes arrive; a stop (which sets the port's event mask)
+// wakes it, and it gives up at once when no transfer runs. On a lost device it gives up after
+// a short pause: workers that retry until Cancel would otherwise spin on it.
 bool CCommSession::WaitForQueued(unsigned length, unsigned polls)
 {
-    for (unsigned i = 0; i < polls; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + platform::ScaledDuration(polls);
+    for (;;) {
         if (!m_bDownloading && !m_bUploading)
             return false;
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!m_pPort->ClearError(&errors, &status)) {
-            // Workers that retry until Cancel would otherwise spin on the lost device.
+        switch (m_pPort->WaitInput(length, m_burstLeft, deadline)) {
+        case platform::InputWait::Ready:
+            return true;
+        case platform::InputWait::TimedOut:
+            return false;
+        case platform::InputWait::Woken:
+            continue;
+        case platform::InputWait::Lost:
             platform::Sleep(LOST_DEVICE_PAUSE_MS);
             return false;
         }
-        if (status.cbInQue >= length)
-            return true;
-        platform::Sleep(1);
     }
-    return false;
 }
 
 unsigned CCommSession::ReadTimed(void* buffer, unsigned length, unsigned polls)
 {
     const unsigned count = ReadBlock(buffer, length, polls);
+    m_burstLeft = count != 0 ? m_burstLeft - std::min(m_burstLeft, count) : 0;
     return count != 0 ? count : COMM_TIMEOUT;
+}
+
+void CCommSession::ExpectBurst(unsigned count)
+{
+    m_burstLeft = count;
 }
 
 unsigned CCommSession::WriteBlock(const void* buffer, unsigned length)
@@ -61,6 +72,7 @@ unsigned CCommSession::WriteBlock(const void* buffer, unsigned length)
 
 int CCommSession::PurgePort()
 {
+    m_burstLeft = 0;
     return m_pPort->Purge();
 }
 

@@ -125,6 +125,7 @@ int CCommSession::StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomi
         std::memset(m_szRecvName, 0, sizeof m_szRecvName);
     handle = thread;
     flag = 1;
+    m_burstLeft = 0;
     m_pPort->SetMask(0);
     if (second == nullptr || !platform::ResumeThread(thread)) {
         flag = 0;

@@ -6,28 +6,10 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 constexpr int kReadySeconds = 30;
-
-using SteadyClock = std::chrono::steady_clock;
-
-// Repeats `done` every 20 ms until it holds, `child` has ended, or `seconds` have passed.
-template <typename Done>
-bool Poll(ChildProcess& child, int seconds, Done done)
-{
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(seconds);
-    while (SteadyClock::now() < deadline) {
-        if (done())
-            return true;
-        if (child.Exited())
-            return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
 {
@@ -94,7 +76,7 @@ bool BoxRig::StartBox(const std::vector<std::string>& args)
     m_box = std::make_unique<ChildProcess>(launch);
     const std::string expected = "ready " + LinkPath() + "\n";
     const bool ready =
-        Poll(*m_box, kReadySeconds, [this, &expected] { return m_box->Stdout() == expected; });
+        PollChild(*m_box, kReadySeconds, [this, &expected] { return m_box->Stdout() == expected; });
     EXPECT_TRUE(ready) << "box said: " << m_box->Stdout() << m_box->Stderr();
     return ready;
 }
@@ -114,7 +96,7 @@ ChildLaunch BoxRig::Xfer(const std::vector<std::string>& args, unsigned clockSpe
 std::vector<BoxReport> BoxRig::AwaitReports(std::size_t count, int seconds)
 {
     std::vector<std::string> lines;
-    Poll(*m_box, seconds, [&] {
+    PollChild(*m_box, seconds, [&] {
         lines = Lines(m_box->Stdout(), "transfer ");
         return lines.size() >= count;
     });
@@ -138,6 +120,6 @@ void BoxRig::StopBox(int signal)
 
 bool AwaitStderr(ChildProcess& child, const std::string& text, int seconds)
 {
-    return Poll(child, seconds,
+    return PollChild(child, seconds,
                 [&] { return child.Stderr().find(text) != std::string::npos; });
 }

@@ -181,30 +181,60 @@ TEST_F(XmodemUploadTest, DamagedCopiesAreRefusedWithNak)
     }
 }
 
-// The two check bytes are awaited together: a lone first byte ends the pass unread, and the
-// next pass takes it as a stray start byte, so two refusals go out before the good copy.
-TEST_F(XmodemUploadTest, LoneCheckByteIsNotTakenForTheWholeCheck)
+// A copy damaged on the line leaves part of itself queued (an inserted byte), or ends short
+// and takes in bytes that come after it (a dropped one). What is left is dropped before the
+// single NAK, so that the next copy is read from its start byte and acknowledged at once.
+TEST_F(XmodemUploadTest, DamagedCopyDrawsOneNakWhateverItLeavesQueued)
 {
-    platform::SetClockSpeed(100);   // the 10000-poll wait for the missing check byte
-    const Bytes data = Announcing(128, 128);
+    platform::SetClockSpeed(100);   // the 10000-poll waits for bytes that never come
+    const Bytes data = Announcing(1024, 1024);
     const Bytes good = Frame(1, data);
-    const unsigned char highCheck = good[3 + 128];
-    ASSERT_TRUE(highCheck != SOH && highCheck != STX && highCheck != EOT && highCheck != CAN &&
-                highCheck != ESC);
-    const std::string path = home.Path("upload.bin");
-    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
-        box.Expect(Bytes{CRC_REQUEST}, "start request");
-        box.Send(Bytes(good.begin(), good.end() - 1));
-        box.Expect(Bytes{NAK}, "refusal of the block without its last check byte");
-        box.Send(good);
-        box.Expect(Bytes{NAK, ACK}, "refusal of the lone check byte, then ACK of the good copy");
-        box.Send(EOT);
-        box.Expect(Bytes{ACK}, "ACK of EOT");
-    });
-    EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(128, 128),
-                                                         Result(RESULT_SUCCESS),
-                                                         ReceiveProgress(0, 0)}));
-    EXPECT_EQ(FileBytes(path), data);
+    auto inserted = [&](std::size_t at, unsigned char byte) {
+        Bytes copy = good;
+        copy.insert(copy.begin() + static_cast<long>(at), byte);
+        return copy;
+    };
+    auto damaged = [&](std::size_t at) {
+        Bytes copy = good;
+        copy[at] ^= 0xFF;
+        return copy;
+    };
+    auto dropped = [&](std::size_t at) {
+        Bytes copy = good;
+        copy.erase(copy.begin() + static_cast<long>(at));
+        return copy;
+    };
+    struct Case {
+        const char* name;
+        Bytes copy;
+    };
+    const Case cases[] = {
+        {"byte inserted in the data", inserted(500, 0x55)},
+        {"start byte inserted in the data", inserted(700, SOH)},
+        {"byte inserted before the number", inserted(1, 0x01)},
+        {"byte dropped from the data", dropped(300)},
+        {"last check byte dropped", dropped(good.size() - 1)},
+        {"check byte damaged, noise after it", Cat({damaged(good.size() - 1), Bytes{0x43, 0x15}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.Path("upload.bin");
+        RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+            box.Expect(Bytes{CRC_REQUEST}, "start request");
+            box.Send(c.copy);
+            box.Expect(Bytes{NAK}, "one refusal");
+            box.Send(good);
+            box.Expect(Bytes{ACK}, "ACK of the good copy");
+            box.Send(EOT);
+            box.Expect(Bytes{ACK}, "ACK of EOT");
+            EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+        });
+        EXPECT_EQ(recorder.Messages(), (std::vector<Message>{ReceiveProgress(1024, 1024),
+                                                             Result(RESULT_SUCCESS),
+                                                             ReceiveProgress(0, 0)}));
+        EXPECT_EQ(FileBytes(path), data);
+        recorder.Clear();
+    }
 }
 
 TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)

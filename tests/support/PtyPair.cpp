@@ -1,5 +1,7 @@
 #include "tests/support/PtyPair.h"
 
+#include "tests/support/FdIo.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,20 +62,7 @@ PtyPair::~PtyPair()
 
 void PtyPair::Send(const std::vector<unsigned char>& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            ADD_FAILURE() << "write to pty master failed: " << errno;
-            return;
-        }
-        pollfd p{m_master, POLLOUT, 0};
-        poll(&p, 1, 100);
-    }
+    SendAll(m_master, bytes);
 }
 
 void PtyPair::Send(const std::string& bytes)
@@ -83,35 +72,10 @@ void PtyPair::Send(const std::string& bytes)
 
 std::vector<unsigned char> PtyPair::Receive(std::size_t count, std::chrono::milliseconds timeout)
 {
-    std::vector<unsigned char> out;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (out.size() < count) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{m_master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        unsigned char buf[4096];
-        std::size_t want = std::min(sizeof buf, count - out.size());
-        ssize_t n = read(m_master, buf, want);
-        if (n > 0)
-            out.insert(out.end(), buf, buf + n);
-    }
-    return out;
+    return ReceiveFrom(m_master, count, timeout);
 }
 
 std::vector<unsigned char> PtyPair::ReceiveUntilQuiet(std::chrono::milliseconds quiet)
 {
-    std::vector<unsigned char> out;
-    for (;;) {
-        pollfd p{m_master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0)
-            return out;
-        unsigned char buf[4096];
-        ssize_t n = read(m_master, buf, sizeof buf);
-        if (n > 0)
-            out.insert(out.end(), buf, buf + n);
-    }
+    return ReceiveUntilQuietFrom(m_master, quiet);
 }

@@ -2,8 +2,10 @@
 // master) or /dev/null, stderr and stdout captured. Killed by the destructor if still running.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 struct ChildLaunch {
@@ -37,6 +39,21 @@ private:
     std::string m_outPath;
     std::string m_errPath;
 };
+
+// Repeats `done` every 20 ms until it holds, `child` has ended, or `seconds` have passed.
+template <typename Done>
+bool PollChild(ChildProcess& child, int seconds, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        if (child.Exited())
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
 
 // The whole file, or empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* SETTINGS_FILE = "Serial.ini";
-constexpr unsigned WAIT_STEP_MS = 10;
+constexpr unsigned WAIT_STEP_MS = 100;
 
 }  // namespace
 
