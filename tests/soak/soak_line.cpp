@@ -69,15 +69,23 @@ std::string TransferOption(const Transfer& t)
            (t.direction == Direction::Download ? "download" : "upload");
 }
 
+// An X-Modem image carries its length in bytes 12..15; a shorter file is no image, and its
+// upload fails however clean the line.
+constexpr std::size_t kSmallestImage = 16;
+
 // The edges of the block rules first, then sizes spread evenly over the orders of magnitude.
-std::size_t SizeOf(unsigned index, unsigned seed)
+std::size_t SizeOf(unsigned index, unsigned seed, Protocol protocol)
 {
     static constexpr std::size_t kEdges[] = {0, 1, 127, 128, 129, 1023, 1024, 1025, kLargest};
-    if (index < std::size(kEdges))
-        return kEdges[index];
-    std::mt19937 draw(seed * 7919 + index);
-    const double exponent = std::uniform_real_distribution<double>(0, std::log2(double(kLargest)))(draw);
-    return static_cast<std::size_t>(std::exp2(exponent));
+    std::size_t size = 0;
+    if (index < std::size(kEdges)) {
+        size = kEdges[index];
+    } else {
+        std::mt19937 draw(seed * 7919 + index);
+        const double exponent = std::uniform_real_distribution<double>(0, std::log2(double(kLargest)))(draw);
+        size = static_cast<std::size_t>(std::exp2(exponent));
+    }
+    return protocol == Protocol::Xmodem ? std::max(size, kSmallestImage) : size;
 }
 
 struct Tally {
@@ -117,10 +125,12 @@ Scenario CSoak::ScenarioFor(const Pairing& pairing, const Transfer& transfer, un
     s.protocol = transfer.protocol;
     s.pc = pairing.pc;
     s.far = pairing.far;
-    s.size = SizeOf(index, m_settings.seed);
+    s.size = SizeOf(index, m_settings.seed, transfer.protocol);
     s.fileSeed = seed;
     s.baud = m_settings.baud;
-    s.clockSpeed = m_settings.clockSpeed;
+    // lrzsz keeps real time: a faster clock on our side alone would make the two ends' waits
+    // meet, as they never do on a real line (our sender's ten seconds against rb's one).
+    s.clockSpeed = pairing.far == FarEnd::Box ? m_settings.clockSpeed : 1;
     s.lineArgs = {"--seed", std::to_string(seed), "--flip", m_settings.flip,
                   "--drop", m_settings.drop, "--insert", m_settings.insert};
     return s;
@@ -245,7 +255,8 @@ int main(int argc, char** argv)
     }
     std::printf("Soak: %u transfers per direction and pairing through vizedo-line at %u baud; per byte\n"
                 "and direction: bit flips %s, drops %s, inserts %s; line seeds %u..%u (the same for\n"
-                "every pairing); files of 0 to %zu bytes; vizedo-xfer's clock %u times faster.\n"
+                "every pairing); files of 0 (X-Modem 16) to %zu bytes; vizedo-xfer's clock %u times\n"
+                "faster against vizedo-box, real time against lrzsz.\n"
                 "Faults (success with wrong data, hangs, files left by a failed upload) are listed\n"
                 "as they happen.\n\n",
                 s.transfers, s.baud, s.flip.c_str(), s.drop.c_str(), s.insert.c_str(), s.seed + s.first,
