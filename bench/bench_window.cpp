@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -85,16 +84,18 @@ void BM_PercentBarPaintEachStep(benchmark::State& state)
 }
 BENCHMARK(BM_PercentBarPaintEachStep)->Unit(benchmark::kMicrosecond);
 
-// A worker sends a batch of progress messages while the GUI thread idles in its event loop.
+// A worker sends a batch of progress messages while the GUI thread idles in an event loop of
+// its own, as the window's is. (A loop of processEvents(WaitForMoreEvents) instead sleeps up to
+// one repaint interval, 5 ms, before it takes the next message.)
 void BM_ProgressRoundTripFromWorker(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::atomic<bool> done{false};
+        QEventLoop loop;
         std::function<void()> sender = [&] {
             for (int i = 1; i <= kBatch; ++i)
                 platform::SendMessage(g_window->MessageTarget(), UM_SEND_PROGRESS,
                                       WPARAM(i) * (kTotal / kBatch), kTotal);
-            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         };
         const auto start = std::chrono::steady_clock::now();
         platform::HTHREAD worker = platform::CreateThreadSuspended(RunFunction, &sender);
@@ -102,8 +103,7 @@ void BM_ProgressRoundTripFromWorker(benchmark::State& state)
             state.SkipWithError("cannot start a worker");
             return;
         }
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        loop.exec();
         while (!platform::IsThreadEnded(worker))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         platform::CloseThreadHandle(worker);
