@@ -57,12 +57,16 @@ public:
     ~ScratchFolder()
     {
         std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        if (!m_keep)
+            fs::remove_all(m_dir, ec);
     }
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    // Left in place as the evidence of a fault: the files, the line's trace.
+    void Keep() { m_keep = true; }
 
 private:
     std::string m_dir;
+    bool m_keep = false;
 };
 
 // A port opened by path for a program's standard input and output.
@@ -287,6 +291,10 @@ void CScenarioRun::Judge()
     if (!m_outcome.succeeded || !m_outcome.identical)
         m_outcome.detail = "status " + std::to_string(m_outcome.status) + ": " + m_pc->Stderr() +
                            (m_box != nullptr ? m_box->Stdout() : "");
+    if ((m_outcome.succeeded && !m_outcome.identical) || m_outcome.leftovers || m_outcome.hung) {
+        m_folder.Keep();
+        m_outcome.detail += "\nkept in " + Path("");
+    }
 }
 
 }  // namespace

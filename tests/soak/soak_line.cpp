@@ -23,7 +23,11 @@ struct Settings {
     unsigned transfers = 200;
     unsigned jobs = 4;
     unsigned baud = 921600;
-    unsigned clockSpeed = 10;
+    // vizedo-xfer's clock against the box: its shortest wait for an answer, 10 s, then takes
+    // 2.5 s, still well above the box's 1 s wait for the next byte of a block. Were the two
+    // equal, the PC's repeat after a dropped byte could complete the box's short block, which
+    // then passes its CRC-16 once in 65536 times, as it never could on a real line.
+    unsigned clockSpeed = 4;
     unsigned seed = 1000;
     std::string flip = "1e-4";
     std::string drop = "1e-5";
