@@ -252,21 +252,27 @@ TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)
                                                          ReceiveProgress(0, 0)}));
 }
 
+// The stop lands either while the worker's progress message is handled, and the worker ends
+// at once, or while it waits for the next block, and it cancels the box's transfer first.
+// Which one is the scheduler's choice; both must end stopped. What the worker wrote is read
+// once it has ended, so a late CAN is not missed.
 TEST_F(XmodemUploadTest, CancelBetweenBlocks)
 {
     const auto blocks = BlocksAnnouncing(1000, {128});
-    const std::string path = home.Path("upload.bin");
-    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+    RunUpload(home.Path("upload.bin"), PROTOCOL_XMODEM, [&](Box& box) {
         box.Expect(Bytes{CRC_REQUEST}, "start request");
         SendAcked(box, blocks, 1, 1);
         ASSERT_TRUE(recorder.WaitForCount(1));
         box.RequestCancel();
-        box.Expect(Bytes{CAN}, "cancel");
-        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
-    EXPECT_EQ(recorder.Messages(),
-              (std::vector<Message>{ReceiveProgress(128, 1000), Result(RESULT_NO_DATA),
-                                    Result(RESULT_STOPPED), ReceiveProgress(0, 0)}));
+    const Bytes answer = pty.ReceiveUntilQuiet(std::chrono::milliseconds(300));
+    std::vector<Message> expected{ReceiveProgress(128, 1000)};
+    if (answer == Bytes{CAN})
+        expected.push_back(Result(RESULT_NO_DATA));
+    else
+        EXPECT_EQ(Hex(answer), "") << "nothing, or one CAN";
+    expected.insert(expected.end(), {Result(RESULT_STOPPED), ReceiveProgress(0, 0)});
+    EXPECT_EQ(recorder.Messages(), expected);
 }
 
 TEST_F(XmodemUploadTest, CancelWhileRequestingStart)

@@ -205,6 +205,9 @@ TEST_F(YmodemUploadTest, CancelWhileWaitingForTheHeader)
                                                          UploadSaved(RESULT_STOPPED)}));
 }
 
+// As for X-Modem: a stop that lands while the progress message is handled ends the worker
+// at once, one that lands while it waits for the next block cancels the box's transfer
+// first; the messages are the same.
 TEST_F(YmodemUploadTest, CancelBetweenBlocks)
 {
     RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
@@ -212,9 +215,9 @@ TEST_F(YmodemUploadTest, CancelBetweenBlocks)
         SendBlocks(box, {Pattern(1024)});
         ASSERT_TRUE(recorder.WaitForCount(2));
         box.RequestCancel();
-        box.Expect(Bytes{CAN}, "cancel after the start byte never came");
-        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
+    const std::string answer = Hex(pty.ReceiveUntilQuiet(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(answer.empty() || answer == Hex(Bytes{CAN})) << answer;
     EXPECT_EQ(recorder.Messages(),
               (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
                                     ReceiveProgress(0, 0), UploadSaved(RESULT_STOPPED)}));
