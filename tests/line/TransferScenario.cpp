@@ -291,7 +291,9 @@ void CScenarioRun::Judge()
     if (!m_outcome.succeeded || !m_outcome.identical)
         m_outcome.detail = "status " + std::to_string(m_outcome.status) + ": " + m_pc->Stderr() +
                            (m_box != nullptr ? m_box->Stdout() : "");
-    if ((m_outcome.succeeded && !m_outcome.identical) || m_outcome.leftovers || m_outcome.hung) {
+    const bool faulty = (m_outcome.succeeded && !m_outcome.identical) || m_outcome.leftovers ||
+                        m_outcome.hung;
+    if (faulty || (m_s.keepFailed && !m_outcome.succeeded)) {
         m_folder.Keep();
         m_outcome.detail += "\nkept in " + Path("");
     }

@@ -26,6 +26,7 @@ struct Scenario {
     unsigned clockSpeed = 1;               // vizedo-xfer's platform clock
     std::vector<std::string> pcEnv;        // NAME=value for the PC's program
     int guardSeconds = 900;                // a PC program still running then has hung
+    bool keepFailed = false;               // keep the folder and trace of a failure too
 };
 
 struct Outcome {

@@ -35,7 +35,7 @@ struct Settings {
     std::string pairing;      // empty: every pairing; else box, lrzsz or reference
     std::string transfer;     // empty: every transfer; else ymodem-download and so on
     unsigned first = 0;       // the index of the first transfer run
-    bool verbose = false;     // list failures too, not only faults
+    bool verbose = false;     // list and keep failures too, not only faults
 };
 
 constexpr std::size_t kLargest = 1024 * 1024;
@@ -135,6 +135,7 @@ Scenario CSoak::ScenarioFor(const Pairing& pairing, const Transfer& transfer, un
     // lrzsz keeps real time: a faster clock on our side alone would make the two ends' waits
     // meet, as they never do on a real line (our sender's ten seconds against rb's one).
     s.clockSpeed = pairing.far == FarEnd::Box ? m_settings.clockSpeed : 1;
+    s.keepFailed = m_settings.verbose;
     s.lineArgs = {"--seed", std::to_string(seed), "--flip", m_settings.flip,
                   "--drop", m_settings.drop, "--insert", m_settings.insert};
     return s;
