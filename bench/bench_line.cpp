@@ -27,18 +27,6 @@ struct Settings {
     bool gui = true;
 };
 
-struct Transfer {
-    Direction direction;
-    Protocol protocol;
-};
-
-constexpr Transfer kTransfers[] = {
-    {Direction::Download, Protocol::Ymodem},
-    {Direction::Upload, Protocol::Ymodem},
-    {Direction::Download, Protocol::Xmodem},
-    {Direction::Upload, Protocol::Xmodem},
-};
-
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // The lrzsz program that stands where vizedo-xfer does.

@@ -12,6 +12,19 @@
 enum class Direction { Download, Upload };   // a download goes from the PC to the far end
 enum class Protocol { Xmodem, Ymodem };
 enum class PcTool { Vizedo, Lrzsz };         // vizedo-xfer, or lrzsz in its place
+
+struct Transfer {
+    Direction direction;
+    Protocol protocol;
+};
+
+// The four transfers, in the order the reports list them.
+inline constexpr Transfer kTransfers[] = {
+    {Direction::Download, Protocol::Ymodem},
+    {Direction::Upload, Protocol::Ymodem},
+    {Direction::Download, Protocol::Xmodem},
+    {Direction::Upload, Protocol::Xmodem},
+};
 enum class FarEnd { Box, Lrzsz };            // vizedo-box, or lrzsz
 
 struct Scenario {

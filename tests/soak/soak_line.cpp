@@ -40,18 +40,6 @@ struct Settings {
 
 constexpr std::size_t kLargest = 1024 * 1024;
 
-struct Transfer {
-    Direction direction;
-    Protocol protocol;
-};
-
-constexpr Transfer kTransfers[] = {
-    {Direction::Download, Protocol::Ymodem},
-    {Direction::Upload, Protocol::Ymodem},
-    {Direction::Download, Protocol::Xmodem},
-    {Direction::Upload, Protocol::Xmodem},
-};
-
 // Who plays the PC's end and the far end.
 struct Pairing {
     const char* name;
