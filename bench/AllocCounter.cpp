@@ -2,6 +2,7 @@
 // aligned allocation of the whole process (C++ new ends in malloc), written as one number to
 // the file named by $VIZEDO_ALLOC_COUNT when the process exits.
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -66,5 +67,5 @@ extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t siz
 {
     Count();
     *out = __libc_memalign(alignment, size);
-    return *out != nullptr ? 0 : 12;   // ENOMEM
+    return *out != nullptr ? 0 : ENOMEM;
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,30 @@ namespace {
 
 // Time-outs after which the fuzzed box counts as gone and the user cancels.
 constexpr unsigned CANCEL_AFTER_TIMEOUTS = 300;
+
+class CScratchRoot {
+public:
+    CScratchRoot() : m_path("/tmp/vizedo-fuzz-" + std::to_string(getpid()))
+    {
+        std::error_code ec;
+        if (!std::filesystem::create_directories(m_path, ec) && ec)
+            Broken("the scratch folder cannot be made");
+    }
+    ~CScratchRoot()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    CScratchRoot(const CScratchRoot&) = delete;
+    CScratchRoot& operator=(const CScratchRoot&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string g_home;
 
 }  // namespace
 
@@ -76,7 +102,25 @@ long FileSizeOf(const std::string& path)
 
 std::string ScratchPath(const char* tag)
 {
-    return "/tmp/vizedo-fuzz-" + std::string(tag) + "-" + std::to_string(getpid());
+    static const CScratchRoot root;
+    return root.Path() + "/" + tag;
+}
+
+void UseScratchHome(const char* tag)
+{
+    g_home = ScratchPath(tag);
+    std::error_code ec;
+    if (!std::filesystem::create_directories(g_home, ec) && ec)
+        Broken("the config dir cannot be made");
+    setenv("VIZEDO_HOME", g_home.c_str(), 1);
+}
+
+void WriteConfigFile(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(g_home + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.flush())
+        Broken("the input cannot be written to the config dir");
 }
 
 bool IsPlainEntryName(const char* name, std::size_t capacity)

@@ -46,8 +46,15 @@ private:
 // The size of a file, or -1 when it is missing.
 long FileSizeOf(const std::string& path);
 
-// A path in /tmp of this process's own for a file or a folder named after `tag`.
+// A path named after `tag` in a folder of this process's own in /tmp, which goes when the
+// process exits (not when it aborts: a broken rule leaves its files as evidence).
 std::string ScratchPath(const char* tag);
+
+// Makes a scratch folder named after `tag` the config dir (VIZEDO_HOME) of this process.
+void UseScratchHome(const char* tag);
+
+// Writes the fuzzer's input as the file `name` in that config dir.
+void WriteConfigFile(const char* name, const std::uint8_t* data, std::size_t size);
 
 // True when `name` ends within `capacity` bytes and is a plain, visible entry of a folder:
 // not empty, no '/' or '\\', no control byte, no leading dot.

@@ -3,10 +3,6 @@
 #include "platform/Profile.h"
 #include "tests/fuzz/FuzzSession.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 namespace {
 
 constexpr const char* kFile = "Serial.ini";
@@ -16,17 +12,13 @@ constexpr const char* kKeys[] = {"Id", "BaudRate", "DataBits", "StopBits", "Pari
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string home = ScratchPath("ini");
-    std::filesystem::create_directories(home);
-    setenv("VIZEDO_HOME", home.c_str(), 1);
+    UseScratchHome("ini");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = std::string(std::getenv("VIZEDO_HOME")) + "/" + kFile;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+    WriteConfigFile(kFile, data, size);
     unsigned before[std::size(kKeys)];
     for (std::size_t i = 0; i < std::size(kKeys); ++i)
         before[i] = platform::GetPrivateProfileInt("COM", kKeys[i], -7, kFile);

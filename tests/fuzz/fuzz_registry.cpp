@@ -3,10 +3,7 @@
 #include "platform/Registry.h"
 #include "tests/fuzz/FuzzSession.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -40,17 +37,13 @@ bool Same(const Value& a, const Value& b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string home = ScratchPath("registry");
-    std::filesystem::create_directories(home);
-    setenv("VIZEDO_HOME", home.c_str(), 1);
+    UseScratchHome("registry");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = std::string(std::getenv("VIZEDO_HOME")) + "/registry.reg";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+    WriteConfigFile("registry.reg", data, size);
     Value before[std::size(kNames)];
     for (std::size_t i = 0; i < std::size(kNames); ++i)
         before[i] = Query(kNames[i]);

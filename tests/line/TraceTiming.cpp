@@ -2,6 +2,7 @@
 
 #include "protocol/Blocks.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -30,7 +31,7 @@ Streams ReadStreams(const std::string& path, const std::string& sender)
             continue;
         auto& stream = where == sender ? streams.blocks : streams.answers;
         while (words >> hex)
-            stream.push_back({time, static_cast<unsigned char>(std::stoul(hex, nullptr, 16))});
+            stream.push_back({time, static_cast<unsigned char>(std::strtoul(hex.c_str(), nullptr, 16))});
     }
     return streams;
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -102,7 +104,7 @@ private:
     ChildLaunch PcLaunch(int io) const;
     ChildLaunch FarLrzsz(int io) const;
     ChildLaunch Lrzsz(const std::vector<std::string>& argv, int io, const std::string& dir) const;
-    void RunPc();
+    bool RunPc();
     void FinishFar();
     std::string Received() const;
     void Judge();
@@ -128,8 +130,11 @@ Outcome CScenarioRun::Run()
     WriteWholeFile(Path("out/" + SourceName()), m_data);
     if ((m_s.far == FarEnd::Box && !StartBox()) || !StartLine())
         return m_outcome;
+    if (!RunPc()) {
+        m_line.Stop();
+        return m_outcome;
+    }
     m_outcome.ran = true;
-    RunPc();
     FinishFar();
     m_line.Stop();
     m_outcome.dataPhase =
@@ -208,13 +213,18 @@ ChildLaunch CScenarioRun::FarLrzsz(int io) const
 }
 
 // Downloads start with the PC's sender, which waits for the receiver's request; uploads with
-// the far end's sender, which must be listening before the PC's receiver asks.
-void CScenarioRun::RunPc()
+// the far end's sender, which must be listening before the PC's receiver asks. False when an
+// lrzsz end's port could not be opened, and nothing ran.
+bool CScenarioRun::RunPc()
 {
     PortDescriptor pcPort(m_s.pc == PcTool::Lrzsz ? Path("pc") : "/dev/null");
     std::unique_ptr<PortDescriptor> farPort;
     if (m_s.far == FarEnd::Lrzsz)
         farPort = std::make_unique<PortDescriptor>(Path("far"));
+    if (pcPort.fd() < 0 || (farPort != nullptr && farPort->fd() < 0)) {
+        m_outcome.detail = std::string("a port of the line could not be opened: ") + std::strerror(errno);
+        return false;
+    }
     const auto startFar = [&] {
         if (farPort != nullptr)
             m_far = std::make_unique<ChildProcess>(FarLrzsz(farPort->fd()));
@@ -239,6 +249,7 @@ void CScenarioRun::RunPc()
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m_outcome.hung = m_outcome.status < 0;
     m_outcome.succeeded = m_outcome.status == 0;
+    return true;
 }
 
 // The far end finishes what the PC's program left: rx waits for the EOT that vizedo-xfer's
