@@ -169,9 +169,10 @@ void CPortSettingDlg::OnDefault()
 
 void CPortSettingDlg::OnOpen()
 {
-    const QString chosen = m_modal.GetOpenFileName("DownLoad File(*.BIN)");
+    const QString chosen = m_modal.GetOpenFileName(this, "DownLoad File(*.BIN)", m_strLastFolder);
     if (chosen.isEmpty())
         return;
+    m_strLastFolder = QFileInfo(chosen).absolutePath();
     m_strFirmwarePath = chosen;
     FirmwareHeader header;
     if (!ReadFirmwareHeader(QFile::encodeName(chosen).toStdString(), &header))

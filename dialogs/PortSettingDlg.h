@@ -39,6 +39,8 @@ public:
     std::int32_t m_nAccount;
     std::int32_t m_nSkinVersion;
     std::int32_t m_nModel;
+    // Where Open starts, and after it the folder of the file it chose.
+    QString m_strLastFolder;
 
     void OnDefault();
     void OnOpen();
