@@ -49,6 +49,8 @@ CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
     m_fileOpenSaveButton = m_ui->IDC_FILE_OPEN_SAVE;
     m_closeButton = m_ui->IDC_CLOSE;
     m_hIcon = QIcon(IconResourcePath(IDI_MAINFRAME));
+    // A long path shows both its ends; the whole of it is in the tooltip.
+    m_pathLine->SetElideMode(Qt::ElideMiddle);
 
     // A caption-less window of its own, shown in the task bar.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
