@@ -25,7 +25,7 @@ public:
     // Where the text is drawn: the label less its margins.
     QRect TextRect() const;
 
-    static constexpr int kTextMargin = 6;
+    static constexpr int kTextMargin = 10;
 
     // Read at every paint; a change shows at the next repaint.
     COLORREF m_crText = RGB(255, 255, 255);
