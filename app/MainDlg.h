@@ -112,6 +112,7 @@ protected:
 private:
     void StartTransfer();
     QString ChooseXmodemSaveFile();
+    void DescribeStartWait();
     void OnSysCommand(int command);
     void DiscardFailedXmodemUpload(int code);
     void ApplyButtonOrder();
