@@ -4,6 +4,7 @@
 // pixel. Screenshots are kept under the build tree's artifacts/ folder.
 #include "app/RegistryValue.h"
 #include "skin/ResourcePaths.h"
+#include "tests/app/ScreenSupport.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
 #include "tests/xfer/ChildProcess.h"
@@ -13,37 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 const QRgb kBackdrop = qRgb(0xC8, 0xB4, 0x78);
-const QRgb kSeeThrough = qRgb(255, 0, 0);
-
-// The full path of a program on PATH; empty when there is none.
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
-void Pause(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -151,11 +130,11 @@ protected:
         ASSERT_TRUE(x.Start()) << "Xvfb did not start";
     }
 
-    // Where the skin's pixel (x, y) lies on the screen, for device pixel (dx, dy) of it.
-    QPoint OnScreen(const Geometry& g, int px, int py, int dx = 0, int dy = 0) const
+    // Where the skin's pixel (x, y) lies on the screen.
+    QPoint OnScreen(const Geometry& g, int px, int py) const
     {
         const int s = GetParam().scale;
-        return {g.x + px * s + dx, g.y + py * s + dy};
+        return {g.x + px * s, g.y + py * s};
     }
 
     TestHome home;
@@ -182,32 +161,14 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     const QImage skin(BitmapResourcePath(c.bitmap));
     ASSERT_EQ(skin.size(), QSize(590, 300));
     // The logo area holds no control: there the screen shows the skin itself.
-    const auto painted = [&](const QImage& screen) {
-        for (int py = 14; py < 100; ++py) {
-            for (int px = 70; px < 420; ++px) {
-                if (skin.pixel(px, py) != kSeeThrough && screen.pixel(OnScreen(g, px, py)) != skin.pixel(px, py))
-                    return false;
-            }
-        }
-        return true;
-    };
+    const QPoint origin = OnScreen(g, 0, 0);
+    const auto painted = [&](const QImage& screen) { return SkinShown(screen, skin, origin, c.scale); };
     const std::string shot = QDir(ARTIFACTS_DIR).filePath(QStringLiteral("window-skin%1-x%2.png").arg(c.skin).arg(c.scale)).toStdString();
     QDir().mkpath(ARTIFACTS_DIR);
     ASSERT_TRUE(x.WaitForScreen(painted, shot)) << "the skin never showed; see " << shot;
-    const QImage screen(QString::fromStdString(shot));
+    const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
     int seeThrough = 0;
-    for (int py = 0; py < 300; ++py) {
-        for (int px = 0; px < 590; ++px) {
-            for (int d = 0; d < c.scale * c.scale; ++d) {
-                const QRgb shown = screen.pixel(OnScreen(g, px, py, d % c.scale, d / c.scale));
-                ASSERT_NE(shown, kSeeThrough) << "the key colour reached the screen at " << px << "," << py;
-                if (skin.pixel(px, py) == kSeeThrough) {
-                    ASSERT_EQ(shown, kBackdrop) << "not see-through at " << px << "," << py;
-                    ++seeThrough;
-                }
-            }
-        }
-    }
+    ASSERT_EQ(CheckSeeThrough(screen, skin, origin, c.scale, kBackdrop, &seeThrough), "") << "see " << shot;
     EXPECT_GT(seeThrough, 500 * c.scale * c.scale);
 
     // Drag by a point of the skin that no control covers.
