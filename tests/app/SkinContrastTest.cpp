@@ -59,7 +59,9 @@ struct Look {
     int model;
 };
 
-const Look kLooks[] = {{"Blue", 0, 2}, {"Red", 1, 2}, {"Green", 2, 2}};
+// The model CX24302 is the one every start has; the Green skin's text colours differ with
+// the others.
+const Look kLooks[] = {{"Blue", 0, 2}, {"Red", 1, 2}, {"Green", 2, 2}, {"Green/ST5105", 2, 0}};
 
 struct Caption {
     CSkinButton* CMainDlg::*button;
@@ -73,7 +75,7 @@ const Caption kCaptions[] = {{&CMainDlg::m_downUpLoadButton, "DownLoad"}, {&CMai
 
 void Report(const char* look, const QString& text, const char* state, double ratio)
 {
-    std::printf("contrast %-6s %-12s %-7s %5.2f:1\n", look, qPrintable(text), state, ratio);
+    std::printf("contrast %-12s %-15s %-6s %5.2f:1\n", look, qPrintable(text), state, ratio);
 }
 
 TEST_F(SkinContrast, EveryTextReachesFourAndAHalfToOneOnTheArtBehindIt)
