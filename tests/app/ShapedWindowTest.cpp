@@ -1,4 +1,5 @@
-// The real program on a real X display (Xvfb, no window manager, no compositor): the skin's
+// The real program on a real X display (Xvfb, no window manager; without a compositor, and
+// with one, xcompmgr, which shows the window's translucent pixels as they are): the skin's
 // pure red parts show what lies behind the window, nothing of the key colour reaches the
 // screen, and the window follows a drag with the mouse; at one and at two device pixels per
 // pixel. Screenshots are kept under the build tree's artifacts/ folder.
@@ -97,12 +98,24 @@ public:
         return g;
     }
 
+    // A compositing manager on the display; false when it ended at its start.
+    bool StartCompositor()
+    {
+        m_compositor = std::make_unique<ChildProcess>(ChildLaunch{{FindProgram("xcompmgr")}, "", {"DISPLAY=" + m_display}});
+        Pause(300);
+        return CompositorRunning();
+    }
+
+    bool CompositorRunning() { return m_compositor != nullptr && !m_compositor->Exited(); }
+    std::string CompositorErrors() const { return m_compositor != nullptr ? m_compositor->Stderr() : ""; }
+
     const std::string& display() const { return m_display; }
 
 private:
     TestHome m_scratch;
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_backdrop;
+    std::unique_ptr<ChildProcess> m_compositor;
     std::string m_display;
 };
 
@@ -110,11 +123,12 @@ struct ScreenCase {
     int skin;
     int bitmap;
     int scale;
+    bool compositor;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out)
 {
-    *out << "skin " << c.skin << " at scale " << c.scale;
+    *out << "skin " << c.skin << " at scale " << c.scale << (c.compositor ? " with a compositor" : "");
 }
 
 class ShapedWindow : public testing::TestWithParam<ScreenCase> {
@@ -124,10 +138,13 @@ protected:
         if (FindProgram("Xvfb").empty())
             GTEST_SKIP() << "Xvfb is not installed: the window is not tried on a real display "
                             "(tools/install-deps installs it)";
-        for (const char* tool : {"xdotool", "import", "xmessage"})
+        for (const char* tool : {"xdotool", "import", "xmessage", "xcompmgr"})
             ASSERT_FALSE(FindProgram(tool).empty()) << tool << " is missing: run tools/install-deps";
         home.MapCom(1, pty.slavePath());
         ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+        if (GetParam().compositor) {
+            ASSERT_TRUE(x.StartCompositor()) << "xcompmgr ended: " << x.CompositorErrors();
+        }
     }
 
     // Where the skin's pixel (x, y) lies on the screen.
@@ -163,7 +180,12 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     // The logo area holds no control: there the screen shows the skin itself.
     const QPoint origin = OnScreen(g, 0, 0);
     const auto painted = [&](const QImage& screen) { return SkinShown(screen, skin, origin, c.scale); };
-    const std::string shot = QDir(ARTIFACTS_DIR).filePath(QStringLiteral("window-skin%1-x%2.png").arg(c.skin).arg(c.scale)).toStdString();
+    const std::string shot = QDir(ARTIFACTS_DIR)
+                                 .filePath(QStringLiteral("window-skin%1-x%2%3.png")
+                                               .arg(c.skin)
+                                               .arg(c.scale)
+                                               .arg(c.compositor ? "-composited" : ""))
+                                 .toStdString();
     QDir().mkpath(ARTIFACTS_DIR);
     ASSERT_TRUE(x.WaitForScreen(painted, shot)) << "the skin never showed; see " << shot;
     const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
@@ -186,16 +208,22 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     }
     EXPECT_EQ(moved.x - g.x, 80);
     EXPECT_EQ(moved.y - g.y, 60);
+    if (c.compositor) {
+        EXPECT_TRUE(x.CompositorRunning()) << "xcompmgr ended: " << x.CompositorErrors();
+    }
     program.Signal(SIGTERM);
     program.Wait(10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ShapedWindow,
-                         testing::Values(ScreenCase{0, 151, 1}, ScreenCase{1, 150, 1}, ScreenCase{2, 152, 1},
-                                         ScreenCase{0, 151, 2}, ScreenCase{1, 150, 2}, ScreenCase{2, 152, 2}),
+                         testing::Values(ScreenCase{0, 151, 1, false}, ScreenCase{1, 150, 1, false},
+                                         ScreenCase{2, 152, 1, false}, ScreenCase{0, 151, 2, false},
+                                         ScreenCase{1, 150, 2, false}, ScreenCase{2, 152, 2, false},
+                                         ScreenCase{0, 151, 1, true}, ScreenCase{1, 150, 1, true},
+                                         ScreenCase{2, 152, 1, true}, ScreenCase{2, 152, 2, true}),
                          [](const testing::TestParamInfo<ScreenCase>& info) {
                              return "Skin" + std::to_string(info.param.skin) + "Scale" +
-                                    std::to_string(info.param.scale);
+                                    std::to_string(info.param.scale) + (info.param.compositor ? "Composited" : "");
                          });
 
 }  // namespace
