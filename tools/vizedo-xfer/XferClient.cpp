@@ -6,6 +6,7 @@
 #include "platform/PortFailure.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
+#include "serial/StartWaitNotice.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
 #include <cstring>
@@ -19,7 +20,8 @@ constexpr unsigned WAIT_STEP_MS = 100;
 
 CXferClient::CXferClient(const XferOptions& options, std::FILE* out, std::FILE* err,
                          bool interactive)
-    : m_options(options), m_out(out), m_err(err), m_progress(err, interactive), m_session(this)
+    : m_options(options), m_out(out), m_err(err), m_progress(err, interactive),
+      m_startWait(options.startTimeout), m_session(this)
 {
 }
 
@@ -31,6 +33,7 @@ int CXferClient::Run(const std::function<bool()>& stopRequested)
         return EXIT_XFER_PORT;
     if (!StartTransfer())
         return EXIT_XFER_FILE;
+    AnnounceStartWait();
     WaitForWorker(stopRequested);
     if (!m_session.m_pPort->m_bOpen)
         m_bPortLost = true;
@@ -121,6 +124,8 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
             Stop(nullptr);
         } else if (stopRequested()) {
             Stop("Wait a Moment....");
+        } else {
+            WatchStartWait();
         }
     }
     platform::PumpMessages();
@@ -139,6 +144,47 @@ void CXferClient::Stop(const char* notice)
         m_session.StopDownload();
     else
         m_session.StopUpload();
+}
+
+// Said once, at once: with no box, or a port that leads nowhere, nothing else would be seen
+// until the box is switched on.
+void CXferClient::AnnounceStartWait()
+{
+    const bool download = m_options.direction == XferDirection::Download;
+    std::fprintf(m_err, "%s",
+                 StartWaitNotice(m_nPort, download, m_strFilePath, "Ctrl-C").c_str());
+    if (m_options.startTimeout)
+        std::fprintf(m_err, " (giving up after %u s)", *m_options.startTimeout);
+    std::fprintf(m_err, "\n");
+    std::fflush(m_err);
+    m_startWait.Begin(CStartWait::Clock::now());
+}
+
+void CXferClient::WatchStartWait()
+{
+    if (!m_startWait.Waiting())
+        return;
+    const auto now = CStartWait::Clock::now();
+    if (!m_startWait.Expired(now)) {
+        m_progress.ShowWaited(m_startWait.SecondsWaited(now));
+        return;
+    }
+    // A first block or header the worker has already sent word of ends the wait in time.
+    platform::PumpMessages();
+    if (m_startWait.Expired(now))
+        GiveUpStartWait();
+}
+
+// Ends the transfer as a stop does, so that the box's side is told too; the worker's stopped
+// result is then reported as the box's silence (see OnTransferResult).
+void CXferClient::GiveUpStartWait()
+{
+    m_bStartTimedOut = true;
+    m_startWait.End();
+    m_progress.Finish();
+    std::fprintf(m_err, "COM%d (%s): the box did not start within %u s\n", m_nPort,
+                 platform::ComDevicePath(m_nPort).c_str(), *m_options.startTimeout);
+    Stop(nullptr);
 }
 
 // A transfer that failed on a lost device failed because of the port, whatever the worker
@@ -160,10 +206,12 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case UM_TRANSFER_RESULT:
+        m_startWait.End();
         OnTransferResult(static_cast<std::uint16_t>(wParam));
         break;
     case UM_SEND_PROGRESS:
     case UM_RECEIVE_PROGRESS:
+        m_startWait.End();
         m_progress.Update(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam),
                           CProgressMeter::Clock::now());
         break;
@@ -172,6 +220,7 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         std::fprintf(m_err, "Wait a Moment....\n");
         break;
     case UM_UPLOAD_FILENAME:
+        m_startWait.End();
         OnUploadFileName();
         break;
     case UM_UPLOAD_SAVED:
@@ -185,6 +234,13 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CXferClient::OnTransferResult(std::uint16_t code)
 {
+    // Once the start wait was given up (--start-timeout), what the worker reports comes from
+    // that stop: it is said once, in the words for a box that never answered.
+    if (m_bStartTimedOut && code != RESULT_SUCCESS) {
+        if (m_result)
+            return;
+        code = RESULT_NO_HANDSHAKE;
+    }
     m_result = code;
     m_progress.Finish();
     // The stop that follows a lost device is the tool's, not the user's: the reason says more.

@@ -6,6 +6,7 @@
 #include "platform/Messaging.h"
 #include "serial/CommSession.h"
 #include "tools/vizedo-xfer/ProgressMeter.h"
+#include "tools/vizedo-xfer/StartWait.h"
 #include "tools/vizedo-xfer/XferOptions.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ private:
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
     void Stop(const char* notice);
+    void AnnounceStartWait();
+    void WatchStartWait();
+    void GiveUpStartWait();
     int FinalStatus() const;
     void ReportPortFailure(const char* what) const;
 
@@ -43,6 +47,7 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     CProgressMeter m_progress;
+    CStartWait m_startWait;
     std::string m_strFilePath;
     std::string m_strUploadFolder;
     std::string m_strUploadName;
@@ -51,6 +56,7 @@ private:
     int m_nPort = 0;
     bool m_bStopping = false;
     bool m_bPortLost = false;   // the device went away during the transfer
+    bool m_bStartTimedOut = false;   // --start-timeout passed before the box started
     // Last member: destroyed first, while the handlers above are still usable.
     CCommSession m_session;
 };

@@ -15,6 +15,7 @@ struct XferOptions {
     std::optional<unsigned> dataBits;       // 5..8
     std::optional<unsigned> parity;         // NOPARITY .. SPACEPARITY
     std::optional<unsigned> stopBits;       // ONESTOPBIT or TWOSTOPBITS
+    std::optional<unsigned> startTimeout;   // seconds to wait for the box to start; none: until stopped
     std::string target;                     // file to send or receive into, or upload folder
 };
 
