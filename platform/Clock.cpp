@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,18 @@ void Sleep(unsigned ms)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(duration);
+}
+
+TimePoint Now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+unsigned MillisecondsSince(TimePoint start)
+{
+    const auto real = std::chrono::duration_cast<std::chrono::microseconds>(Now() - start);
+    const std::uint64_t ms = static_cast<std::uint64_t>(real.count()) * ClockSpeed() / 1000;
+    return ms > UINT_MAX ? UINT_MAX : static_cast<unsigned>(ms);
 }
 
 void SetClockSpeed(unsigned factor)

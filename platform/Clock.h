@@ -12,6 +12,12 @@ void Sleep(unsigned ms);
 // Platform time `ms` expressed in real time at the current speed.
 std::chrono::microseconds ScaledDuration(unsigned ms);
 
+// A moment of the steady clock, and the platform milliseconds passed since one at the current
+// speed: a wait that spans several reads keeps its own budget in the same unit as their polls.
+using TimePoint = std::chrono::steady_clock::time_point;
+TimePoint Now();
+unsigned MillisecondsSince(TimePoint start);
+
 // 1 is real time; N makes every platform millisecond last 1/N ms.
 void SetClockSpeed(unsigned factor);
 unsigned ClockSpeed();

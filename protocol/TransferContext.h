@@ -29,6 +29,9 @@ public:
     // them may then sleep until more of the burst has crossed the line instead of waking for
     // each byte; no time-out changes. A purge or a read that times out ends the burst.
     virtual void ExpectBurst(unsigned count) = 0;
+    // Reads and drops what the line delivers until it has been quiet for `quietMs`, or
+    // `limitMs` have passed, whether or not a run flag is set; a lost port ends it at once.
+    virtual void DrainInput(unsigned quietMs, unsigned limitMs) = 0;
     // Restarts the receive thread; a worker calls it as its last act.
     virtual int StartReceiver() = 0;
 

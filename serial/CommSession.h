@@ -31,6 +31,7 @@ public:
     unsigned WriteBlock(const void* buffer, unsigned length) override;
     int PurgePort() override;
     void ExpectBurst(unsigned count) override;
+    void DrainInput(unsigned quietMs, unsigned limitMs) override;
     int StartReceiver() override;
     int StopReceiver();
 

@@ -73,6 +73,24 @@ unsigned CCommSession::WriteBlock(const void* buffer, unsigned length)
     return written;
 }
 
+// The input wait is woken while a stopper waits for the worker; only the line's silence, the
+// limit or a lost device ends the drain.
+void CCommSession::DrainInput(unsigned quietMs, unsigned limitMs)
+{
+    const auto limit = std::chrono::steady_clock::now() + platform::ScaledDuration(limitMs);
+    char buffer[RECEIVE_CHUNK];
+    while (std::chrono::steady_clock::now() < limit) {
+        const auto quiet = std::min(limit, std::chrono::steady_clock::now() +
+                                               platform::ScaledDuration(quietMs));
+        platform::InputWait wait = platform::InputWait::Woken;
+        while (wait == platform::InputWait::Woken)
+            wait = m_pPort->WaitInput(1, 0, quiet);
+        DWORD count = 0;
+        if (wait != platform::InputWait::Ready || !m_pPort->Read(buffer, sizeof buffer, &count))
+            return;
+    }
+}
+
 int CCommSession::PurgePort()
 {
     m_burstLeft = 0;
