@@ -206,12 +206,14 @@ void TransferTest::RunUpload(const std::string& path, int protocol,
     Run(false, script);
 }
 
-void TransferTest::StopDuring(UINT msg)
+void TransferTest::StopDuring(UINT msg, std::function<void()> first)
 {
-    recorder.OnMessage([this, msg, held = false](const Message& message) mutable {
+    recorder.OnMessage([this, msg, first, held = false](const Message& message) mutable {
         if (held || message.msg != msg)
             return;
         held = true;
+        if (first)
+            first();
         const bool download = session.m_hDownloadThread.load() != nullptr;
         const std::atomic<int>& flag = download ? session.m_bDownloading : session.m_bUploading;
         m_stopper = std::thread([this, download] {

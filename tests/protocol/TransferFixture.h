@@ -125,8 +125,8 @@ protected:
     void RunUpload(const std::string& path, int protocol, const std::function<void(Box&)>& script);
     // The first `msg` the worker sends is held until another thread has stopped the
     // transfer, as when the window handles a Cancel before that message: the worker finds
-    // its run flag cleared the moment the message returns.
-    void StopDuring(UINT msg);
+    // its run flag cleared the moment the message returns. `first` runs just before the stop.
+    void StopDuring(UINT msg, std::function<void()> first = {});
 
     TestHome home;
     PtyPair pty;

@@ -225,6 +225,21 @@ TEST_F(YmodemUploadTest, CancelWhileWaitingForTheNextBlock)
 
 // A stop that lands while the progress message is handled used to end the worker without a
 // word to the box, which then went on sending into the next transfer.
+// The line goes away just as the worker is stopped: the two CAN cannot be written, and the
+// worker ends all the same, without waiting on the dead line.
+TEST_F(YmodemUploadTest, PortGoneBeforeTheStopsCancel)
+{
+    StopDuring(UM_RECEIVE_PROGRESS, [&] { pty.HangUp(); });
+    RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
+        SendHeader(box, HeaderData(std::string("d.bin\0" "3000", 10)));
+        SendBlocks(box, {Pattern(1024)});
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
+                                    ReceiveProgress(0, 0), UploadSaved(RESULT_STOPPED)}));
+    EXPECT_EQ(session.m_pPort->m_bOpen.load(), 0) << "the write found the device gone";
+}
+
 TEST_F(YmodemUploadTest, CancelWhileTheProgressMessageIsHandled)
 {
     StopDuring(UM_RECEIVE_PROGRESS);
