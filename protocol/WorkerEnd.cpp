@@ -3,25 +3,6 @@
 #include "protocol/Messages.h"
 #include "protocol/WorkerIo.h"
 
-namespace {
-
-// The box's retries after the cancel (the rest of a block, a NAK, a repeated EOT) end within
-// a fraction of a second on any line speed; a box that keeps offering C is left after the limit.
-constexpr unsigned CANCEL_QUIET_MS = 500;
-constexpr unsigned CANCEL_LIMIT_MS = 2000;
-
-// Whatever the worker was doing when it was stopped, the box is still in its transfer and
-// would go on sending or asking until its own retries run out, into the next transfer. Two
-// CAN end it, as X-Modem and Y-Modem peers expect; its last bytes are dropped here. A port
-// that has gone refuses the write and ends the drain at once.
-void CancelBoxTransfer(CTransferContext& session)
-{
-    WriteDoubleCancel(session);
-    session.DrainInput(CANCEL_QUIET_MS, CANCEL_LIMIT_MS);
-}
-
-}  // namespace
-
 void EndWorker(CTransferContext& session, TransferDirection direction)
 {
     const bool download = direction == TransferDirection::Download;
@@ -30,9 +11,10 @@ void EndWorker(CTransferContext& session, TransferDirection direction)
         download ? session.m_hDownloadThread : session.m_hUploadThread;
 
     // Only a stopper clears the flag before this point, and nobody sets it again while the
-    // worker lives.
+    // worker lives. A stop found by no read (one that landed while a message was handled)
+    // is told to the box here.
     if (runFlag == 0)
-        CancelBoxTransfer(session);
+        session.CancelBoxTransfer();
     if (session.m_hFile != nullptr)
         platform::CloseFile(session.m_hFile);
     session.m_hFile = nullptr;

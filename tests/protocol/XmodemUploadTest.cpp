@@ -279,8 +279,8 @@ TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)
                                                          ReceiveProgress(0, 0)}));
 }
 
-// A stop while the worker waits for the next block: it gives the block up with one CAN and
-// "No Send Data", then the stop adds its two CAN.
+// A stop while the worker waits for the next block: two CAN at once; the worker then gives
+// the block up with "No Send Data", its own CAN no longer going out.
 TEST_F(XmodemUploadTest, CancelWhileWaitingForTheNextBlock)
 {
     const auto blocks = BlocksAnnouncing(1000, {128});
@@ -289,7 +289,7 @@ TEST_F(XmodemUploadTest, CancelWhileWaitingForTheNextBlock)
         SendAcked(box, blocks, 1, 1);
         ASSERT_TRUE(recorder.WaitForCount(1));
         box.RequestCancel();
-        box.Expect(Bytes{CAN, CAN, CAN}, "three CAN");
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(),

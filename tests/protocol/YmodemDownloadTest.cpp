@@ -215,7 +215,7 @@ TEST_F(YmodemDownloadTest, CancelWhileTheBoxHoldsBlockOne)
         AckHeader(box, HeaderData("sample.bin", "100"));
         box.Expect(Frame(1, Slice(content, 0, 128)), "block 1");
         box.RequestCancel();
-        box.Expect(Bytes{NAK, CAN, CAN}, "NAK for the missing answer, then two CAN");
+        box.Expect(Bytes{CAN, CAN}, "two CAN, and nothing of the stopped transfer after them");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_MODEL_CHECK), SendProgress(0, 0)}));
@@ -231,7 +231,7 @@ TEST_F(YmodemDownloadTest, CancelDuringTheEndExchange)
         AckBlocks(box, content);
         box.Expect(Bytes{EOT}, "first EOT");
         box.RequestCancel();
-        box.Expect(Bytes{EOT, NAK, CAN, CAN}, "second EOT, NAK, then two CAN");
+        box.Expect(Bytes{CAN, CAN}, "two CAN instead of the second EOT");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(),

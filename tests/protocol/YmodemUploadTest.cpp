@@ -206,8 +206,8 @@ TEST_F(YmodemUploadTest, CancelWhileWaitingForTheHeader)
                                                          UploadSaved(RESULT_STOPPED)}));
 }
 
-// A stop while the worker waits for the next block: the worker's own CAN as it gives up the
-// block, then the two of the stop.
+// A stop while the worker waits for the next block: two CAN, and nothing after them (the CAN
+// the worker sends as it gives up the block does not go out).
 TEST_F(YmodemUploadTest, CancelWhileWaitingForTheNextBlock)
 {
     RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
@@ -215,7 +215,7 @@ TEST_F(YmodemUploadTest, CancelWhileWaitingForTheNextBlock)
         SendBlocks(box, {Pattern(1024)});
         ASSERT_TRUE(recorder.WaitForCount(2));
         box.RequestCancel();
-        box.Expect(Bytes{CAN, CAN, CAN}, "three CAN");
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(),
@@ -232,7 +232,8 @@ TEST_F(YmodemUploadTest, PortGoneBeforeTheStopsCancel)
     StopDuring(UM_RECEIVE_PROGRESS, [&] { pty.HangUp(); });
     RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
         SendHeader(box, HeaderData(std::string("d.bin\0" "3000", 10)));
-        SendBlocks(box, {Pattern(1024)});
+        // Its ACK is not waited for: the line may be gone before it is read.
+        box.Send(Frame(1, Pattern(1024)));
     });
     EXPECT_EQ(recorder.Messages(),
               (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
