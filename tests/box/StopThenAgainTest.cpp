@@ -85,9 +85,7 @@ TEST_P(StopThenAgain, TheNextTransferStartedAtOnceSucceeds)
     m_rig.StopBox(SIGTERM);
 }
 
-const char* const kProgress = " bytes ";
 const char* const kMiddle = " 30%";
-const char* const kEndExchange = "Wait a Moment....";
 
 // Downloads: the box's requests come every --offer ms, its answers --delay ms late. Uploads:
 // the box starts --delay ms after the PC's request, and --baud paces its blocks.
@@ -98,16 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"XmodemDownloadBlock1", "download", "xmodem", {"--offer", "100", "--delay", "800"}, 1100, nullptr, SIGTERM, true},
         StopCase{"XmodemDownloadMiddle", "download", "xmodem", {"--offer", "100", "--delay", "20"}, 100000, kMiddle, SIGHUP, true},
         StopCase{"YmodemDownloadStartWait", "download", "ymodem", {"--offer", "1500"}, 3000, nullptr, SIGTERM, false},
-        StopCase{"YmodemDownloadBlock1", "download", "ymodem", {"--offer", "100", "--delay", "300"}, 1100, kProgress, SIGINT, true},
+        StopCase{"YmodemDownloadBlock1", "download", "ymodem", {"--offer", "100", "--delay", "300"}, 1100, kProgressShown, SIGINT, true},
         StopCase{"YmodemDownloadMiddle", "download", "ymodem", {"--offer", "100", "--delay", "20"}, 100000, kMiddle, SIGTERM, true},
-        StopCase{"YmodemDownloadEndExchange", "download", "ymodem", {"--offer", "100", "--delay", "300"}, 1024, kEndExchange, SIGHUP, true},
+        StopCase{"YmodemDownloadEndExchange", "download", "ymodem", {"--offer", "100", "--delay", "300"}, 1024, kEndExchangeShown, SIGHUP, true},
         StopCase{"XmodemUploadStartWait", "upload", "xmodem", {"--delay", "1000"}, 100, nullptr, SIGINT, true},
         StopCase{"XmodemUploadBlock1", "upload", "xmodem", {"--baud", "9600"}, 2000, nullptr, SIGTERM, true},
         StopCase{"XmodemUploadMiddle", "upload", "xmodem", {"--baud", "115200"}, 60000, kMiddle, SIGHUP, true},
         StopCase{"YmodemUploadStartWait", "upload", "ymodem", {"--delay", "1000"}, 100, nullptr, SIGTERM, true},
         StopCase{"YmodemUploadBlock1", "upload", "ymodem", {"--baud", "9600"}, 2000, nullptr, SIGINT, true},
         StopCase{"YmodemUploadMiddle", "upload", "ymodem", {"--baud", "115200"}, 60000, kMiddle, SIGHUP, true},
-        StopCase{"YmodemUploadEndExchange", "upload", "ymodem", {"--delay", "300"}, 1024, kEndExchange, SIGINT, true}),
+        StopCase{"YmodemUploadEndExchange", "upload", "ymodem", {"--delay", "300"}, 1024, kEndExchangeShown, SIGINT, true}),
     CaseName());
 
 }  // namespace
