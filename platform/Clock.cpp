@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,17 @@ void Sleep(unsigned ms)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(duration);
+}
+
+TimePoint Now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+unsigned MillisecondsSince(TimePoint start)
+{
+    const auto ms = PlatformDuration(Now() - start).count();
+    return ms < 0 ? 0 : ms > UINT_MAX ? UINT_MAX : static_cast<unsigned>(ms);
 }
 
 void SetClockSpeed(unsigned factor)

@@ -15,6 +15,12 @@ std::chrono::microseconds ScaledDuration(unsigned ms);
 // Real time `real` expressed in platform time at the current speed (ScaledDuration's inverse).
 std::chrono::milliseconds PlatformDuration(std::chrono::steady_clock::duration real);
 
+// A moment of the steady clock, and the platform milliseconds passed since one at the current
+// speed: a wait that spans several reads keeps its own budget in the same unit as their polls.
+using TimePoint = std::chrono::steady_clock::time_point;
+TimePoint Now();
+unsigned MillisecondsSince(TimePoint start);
+
 // 1 is real time; N makes every platform millisecond last 1/N ms.
 void SetClockSpeed(unsigned factor);
 unsigned ClockSpeed();

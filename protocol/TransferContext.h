@@ -21,7 +21,7 @@ public:
     // `length` bytes within `polls` looks at the input queue 1 ms apart, else COMM_TIMEOUT
     // (at once when neither run flag is set).
     virtual unsigned ReadTimed(void* buffer, unsigned length, unsigned polls) = 0;
-    // Bytes written; 0 on failure.
+    // Bytes written; 0 on failure, and once neither run flag is set.
     virtual unsigned WriteBlock(const void* buffer, unsigned length) = 0;
     // Discards both directions' queued bytes.
     virtual int PurgePort() = 0;
@@ -29,6 +29,11 @@ public:
     // them may then sleep until more of the burst has crossed the line instead of waking for
     // each byte; no time-out changes. A purge or a read that times out ends the burst.
     virtual void ExpectBurst(unsigned count) = 0;
+    // Ends the box's side of a stopped transfer: two CAN, then what the line still delivers
+    // for a moment is dropped. Once per transfer: the worker's first read or write after the
+    // stop does it (the write itself does not go out), so that the box hears of the stop
+    // before any result is shown; else the worker's end.
+    virtual void CancelBoxTransfer() = 0;
     // Restarts the receive thread; a worker calls it as its last act.
     virtual int StartReceiver() = 0;
 

@@ -10,6 +10,11 @@ void EndWorker(CTransferContext& session, TransferDirection direction)
     std::atomic<platform::HTHREAD>& ownHandle =
         download ? session.m_hDownloadThread : session.m_hUploadThread;
 
+    // Only a stopper clears the flag before this point, and nobody sets it again while the
+    // worker lives. A stop found by no read (one that landed while a message was handled)
+    // is told to the box here.
+    if (runFlag == 0)
+        session.CancelBoxTransfer();
     if (session.m_hFile != nullptr)
         platform::CloseFile(session.m_hFile);
     session.m_hFile = nullptr;

@@ -5,7 +5,8 @@
 
 enum class TransferDirection { Download, Upload };
 
-// Closes the transfer file, sends the direction's progress message with (0, 0), tests and
+// A worker that was stopped makes sure the box has been told (CancelBoxTransfer). Then it
+// closes the transfer file, sends the direction's progress message with (0, 0), tests and
 // clears the run flag under the lock, closes the worker's own handle when it ended by itself,
 // and restarts the receive thread.
 void EndWorker(CTransferContext& session, TransferDirection direction);

@@ -9,6 +9,8 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned START_RESENDS = 60;   // the start request goes out at most 61 times
@@ -39,12 +41,17 @@ private:
     std::uint16_t ReceiveBlock(std::uint32_t number, unsigned& len, std::uint8_t* data,
                                std::uint16_t& endMark);
     int NextStartByte();
+    unsigned StartPolls() const;
+    void NoteShortEnd();
+    bool ShortEndWaitOver() const;
     bool ReceiveBlockBody(unsigned len, std::uint8_t* data, std::uint8_t& blockNumber);
     std::uint16_t AnswerBlock(std::uint32_t number, std::uint8_t blockNumber);
     bool Running() const { return m_session.m_bUploading != 0; }
 
     CTransferContext& m_session;
     int m_pendingStart = NO_BYTE;   // the box's answer to the start request, not yet used
+    bool m_shortEnd = false;        // an EOT came before the announced total ...
+    platform::TimePoint m_shortEndAt{};   // ... at this moment, and no block since
 };
 
 void CXmodemUpload::Run()
@@ -66,7 +73,8 @@ void CXmodemUpload::Run()
 int CXmodemUpload::RequestStart(std::uint8_t request)
 {
     int reply = NO_BYTE;
-    for (unsigned sends = 0; reply == NO_BYTE && sends <= START_RESENDS; ++sends) {
+    // A stopped worker no longer asks the box to start.
+    for (unsigned sends = 0; reply == NO_BYTE && sends <= START_RESENDS && Running(); ++sends) {
         WriteByte(m_session, request);
         platform::Sleep(START_PAUSE_MS);
         reply = ReadByte(m_session, START_POLLS);
@@ -76,6 +84,9 @@ int CXmodemUpload::RequestStart(std::uint8_t request)
 
 // RESULT_SUCCESS after an EOT with at least the announced bytes written, RESULT_STOPPED when
 // the run flag was found cleared, RESULT_NO_DATA when a block could not be received or stored.
+// An EOT before the announced total is acknowledged but ends nothing: it may be a damaged
+// start byte, and the box then sends the block again. A box that has really ended sends
+// nothing more, and one block's wait without a further block ends the transfer.
 std::uint16_t CXmodemUpload::ReceiveFile(std::uint8_t* data)
 {
     std::uint32_t number = 1;
@@ -90,13 +101,21 @@ std::uint16_t CXmodemUpload::ReceiveFile(std::uint8_t* data)
                 return RESULT_STOPPED;
             continue;
         }
-        if (status != RESULT_SUCCESS)
+        if (status != RESULT_SUCCESS) {
+            if (Running() && ShortEndWaitOver())
+                Notify(m_session, UM_UPLOAD_SHORT, written, static_cast<LPARAM>(total));
             return RESULT_NO_DATA;
+        }
         // Only a block that arrived announces the total; an EOT leaves the buffer as it was.
         if (number == 1 && len > 0)
             total = LittleEndian32(data + TOTAL_OFFSET);
         if (endMark == END_MARK_EOT && written >= total)
             return RESULT_SUCCESS;
+        if (endMark == END_MARK_EOT) {
+            NoteShortEnd();
+            continue;
+        }
+        m_shortEnd = false;
         if (!WriteFileBytes(m_session, data, len)) {
             WriteByte(m_session, CAN);
             return RESULT_NO_DATA;
@@ -114,7 +133,7 @@ std::uint16_t CXmodemUpload::ReceiveBlock(std::uint32_t number, unsigned& len,
 {
     for (unsigned pass = 0; pass < RECEIVE_PASSES; ++pass) {
         platform::Sleep(PASS_PAUSE_MS);
-        if (!Running())
+        if (!Running() || ShortEndWaitOver())
             break;
         // Whatever is still queued is the rest of a damaged copy or noise: left there, each
         // byte would end a pass of its own and draw another NAK, or be read as part of the
@@ -148,7 +167,29 @@ int CXmodemUpload::NextStartByte()
 {
     const int pending = m_pendingStart;
     m_pendingStart = NO_BYTE;
-    return pending != NO_BYTE ? pending : ReadByte(m_session, BLOCK_POLLS);
+    return pending != NO_BYTE ? pending : ReadByte(m_session, StartPolls());
+}
+
+// A block's wait, or after an early EOT what is left of the one wait for a further block.
+unsigned CXmodemUpload::StartPolls() const
+{
+    if (!m_shortEnd)
+        return BLOCK_POLLS;
+    return BLOCK_POLLS - std::min(BLOCK_POLLS, platform::MillisecondsSince(m_shortEndAt));
+}
+
+// A repeated EOT (the box missed our ACK) does not extend the wait.
+void CXmodemUpload::NoteShortEnd()
+{
+    if (m_shortEnd)
+        return;
+    m_shortEnd = true;
+    m_shortEndAt = platform::Now();
+}
+
+bool CXmodemUpload::ShortEndWaitOver() const
+{
+    return m_shortEnd && platform::MillisecondsSince(m_shortEndAt) >= BLOCK_POLLS;
 }
 
 // Number and complement, data and CRC of a block whose start byte has arrived.

@@ -31,6 +31,7 @@ public:
     unsigned WriteBlock(const void* buffer, unsigned length) override;
     int PurgePort() override;
     void ExpectBurst(unsigned count) override;
+    void CancelBoxTransfer() override;
     int StartReceiver() override;
     int StopReceiver();
 
@@ -48,6 +49,7 @@ private:
     static unsigned ReceiveThreadProc(void* comm);
     void ReceiveQueued();
     bool WaitForQueued(unsigned length, unsigned polls);
+    void DrainInput(unsigned quietMs, unsigned limitMs);
 
     bool ReadyForTransfer();
     int StartTransfer(platform::HFILE file, std::atomic<platform::HTHREAD>& handle,
@@ -59,6 +61,8 @@ private:
 
     // Bytes of the burst the worker said is on its way and has not read yet.
     unsigned m_burstLeft = 0;
+    // The running worker's box has been told of the stop; only that worker touches it.
+    bool m_bBoxCancelled = false;
     // A second handle to the last worker started, so that a disconnect or the next start can
     // wait for a worker that already closed its own handle but is still restarting the
     // receive thread.

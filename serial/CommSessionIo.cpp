@@ -2,6 +2,7 @@
 #include "serial/CommSession.h"
 
 #include "platform/Clock.h"
+#include "protocol/Blocks.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 
@@ -11,6 +12,11 @@
 namespace {
 
 constexpr unsigned LOST_DEVICE_PAUSE_MS = 10;
+// After the stop's CAN the box's last bytes (the rest of a block, a NAK, a repeated EOT) end
+// within a fraction of a second at any line speed; a box that keeps offering C is left after
+// the limit.
+constexpr unsigned CANCEL_QUIET_MS = 500;
+constexpr unsigned CANCEL_LIMIT_MS = 2000;
 
 }  // namespace
 
@@ -56,6 +62,11 @@ bool CCommSession::WaitForQueued(unsigned length, unsigned polls)
 unsigned CCommSession::ReadTimed(void* buffer, unsigned length, unsigned polls)
 {
     const unsigned count = ReadBlock(buffer, length, polls);
+    // The first read (or write) that finds the transfer stopped tells the box at once, before
+    // the worker reports anything: a result box would keep the box waiting, or let it take
+    // the silence for the end of an image.
+    if (!m_bDownloading && !m_bUploading)
+        CancelBoxTransfer();
     m_burstLeft = count != 0 ? m_burstLeft - std::min(m_burstLeft, count) : 0;
     return count != 0 ? count : COMM_TIMEOUT;
 }
@@ -65,12 +76,52 @@ void CCommSession::ExpectBurst(unsigned count)
     m_burstLeft = count;
 }
 
+// Nothing of a stopped transfer reaches the box but the stop's CAN: a NAK or C the worker
+// still sends on its way out would start the box again.
 unsigned CCommSession::WriteBlock(const void* buffer, unsigned length)
 {
+    if (!m_bDownloading && !m_bUploading) {
+        CancelBoxTransfer();
+        return 0;
+    }
     DWORD written = 0;
     if (!m_pPort->Write(buffer, length, &written))
         return 0;
     return written;
+}
+
+// Whatever the worker was doing when it was stopped, the box is still in its transfer and
+// would go on sending or asking until its own retries run out, into the next transfer. Two
+// CAN end it, as X-Modem and Y-Modem peers expect. A port that has gone refuses the write
+// and ends the drain at once.
+void CCommSession::CancelBoxTransfer()
+{
+    if (m_bBoxCancelled)
+        return;
+    m_bBoxCancelled = true;
+    const std::uint8_t cancel[2] = {CAN, CAN};
+    DWORD written = 0;
+    m_pPort->Write(cancel, sizeof cancel, &written);
+    DrainInput(CANCEL_QUIET_MS, CANCEL_LIMIT_MS);
+}
+
+// Reads and drops what the line delivers until it has been quiet for `quietMs`, or `limitMs`
+// have passed. The input wait is woken while a stopper waits for the worker; only the line's
+// silence, the limit or a lost device ends the drain.
+void CCommSession::DrainInput(unsigned quietMs, unsigned limitMs)
+{
+    const auto limit = std::chrono::steady_clock::now() + platform::ScaledDuration(limitMs);
+    char buffer[RECEIVE_CHUNK];
+    while (std::chrono::steady_clock::now() < limit) {
+        const auto quiet = std::min(limit, std::chrono::steady_clock::now() +
+                                               platform::ScaledDuration(quietMs));
+        platform::InputWait wait = platform::InputWait::Woken;
+        while (wait == platform::InputWait::Woken)
+            wait = m_pPort->WaitInput(1, 0, quiet);
+        DWORD count = 0;
+        if (wait != platform::InputWait::Ready || !m_pPort->Read(buffer, sizeof buffer, &count))
+            return;
+    }
 }
 
 int CCommSession::PurgePort()

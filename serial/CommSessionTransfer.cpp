@@ -126,6 +126,7 @@ int CCommSession::StartWorker(std::atomic<platform::HTHREAD>& handle, std::atomi
     handle = thread;
     flag = 1;
     m_burstLeft = 0;
+    m_bBoxCancelled = false;
     m_pPort->SetMask(0);
     if (second == nullptr || !platform::ResumeThread(thread)) {
         flag = 0;

@@ -1,5 +1,5 @@
 // The window against vizedo-box as a program: a box that dies in the middle of a transfer,
-// and a line that comes back.
+// a line that comes back, and Cancel followed at once by the same transfer.
 #include "app/MainDlg.h"
 #include "platform/File.h"
 #include "serial/CommSession.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -72,5 +73,59 @@ TEST_F(WindowAgainstBox, BoxKilledMidTransferFailsTheTransferAndTheLineComesBack
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(ReadWholeFile(rig.Store() + "/image.wcs"), std::string(60000, 'v'));
 }
+
+struct CancelUploadCase {
+    const char* name;
+    int protocol;
+    const char* boxProtocol;
+};
+
+class WindowCancelAgainstBox : public WindowAgainstBox,
+                               public testing::WithParamInterface<CancelUploadCase> {};
+
+// Cancel tells the box, which ends its side: UpLoad pressed again at once gets the whole dump
+// (it used to fail with "No Send Data" while the box went on sending the cancelled one).
+TEST_P(WindowCancelAgainstBox, UploadAgainAtOnceSucceeds)
+{
+    const CancelUploadCase& c = GetParam();
+    ASSERT_TRUE(rig.StartBox({"--baud", "57600", "--sample-size", "30000", "--send-protocol",
+                              c.boxProtocol}));
+    const std::string folder = rig.Folder("in");
+    window = std::make_unique<CMainDlg>(modal);
+    window->m_nMode = 1;
+    window->m_nProtocol = c.protocol;
+    window->OnInitDialog();
+    window->show();
+    modal.fileAnswer = QString::fromStdString(folder + "/dump.bin");
+    modal.folderResult = 1;
+    modal.folderAnswer = QString::fromStdString(folder);
+    QTest::mouseClick(window->m_downUpLoadButton, Qt::LeftButton);
+    ASSERT_EQ(window->m_nTransferState, 2);
+    ASSERT_TRUE(RunUntil([&] { return window->m_progress->value() >= 10; }));
+    QTest::mouseClick(window->m_cancelButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the cancelled upload left its file";
+    // A block in flight when the stop came may fail as a block does.
+    for (const ScriptedModalUi::Box& shown : modal.boxes)
+        EXPECT_EQ(shown.text, "No Send Data");
+
+    modal.boxes.clear();
+    QTest::mouseClick(window->m_downUpLoadButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return Idle() && !modal.boxes.empty(); }));
+    EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{{"Upload Success", "Success"}}));
+    const std::vector<BoxReport> reports = rig.AwaitReports(2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].result, "cancelled");
+    EXPECT_EQ(reports[1].result, "ok");
+    // A Y-Modem upload takes its name with the worker's very last message.
+    const std::string kept = folder + (c.protocol == 2 ? "/sample.bin" : "/dump.bin");
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(kept); }));
+    EXPECT_EQ(ReadWholeFile(kept).size(), c.protocol == 2 ? 30000u : 30080u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, WindowCancelAgainstBox,
+                         testing::Values(CancelUploadCase{"Xmodem", 1, "xmodem"},
+                                         CancelUploadCase{"Ymodem", 2, "ymodem"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole transfers driven from the window against a scripted box on the pty.
 #include "tests/app/WindowFixture.h"
 
+#include "platform/Clock.h"
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
 #include "serial/CommSession.h"
@@ -208,6 +209,26 @@ TEST_F(MainWindowTransfer, StartWaitNoticeSaysWhatItWaitsFor)
         window.reset();
         modal = ScriptedModalUi();
     }
+// The box ends after fewer bytes than its block 1 announced (a file that is no image): one
+// block's wait later "No Send Data", and the partial file is gone.
+TEST_F(MainWindowTransfer, XmodemUploadOfAShortImageFailsAndLeavesNoFile)
+{
+    const std::vector<Bytes> blocks = XmodemUploadBox::BlocksAnnouncing(100000, {1024, 128});
+    Open();
+    window->m_nMode = 1;
+    window->m_nProtocol = 1;
+    modal.fileAnswer = Q(home.Path("dump"));
+    platform::SetClockSpeed(100);   // the 10000-poll wait for a further block
+    RunTransfer([&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        XmodemUploadBox::SendAcked(box, blocks, 1, blocks.size());
+        box.Send(EOT);
+        box.Expect(Bytes{ACK, CAN}, "ACK of EOT, CAN once no further block came");
+    });
+    platform::SetClockSpeed(1);
+    EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{{"No Send Data", "Error"}}));
+    EXPECT_FALSE(QFile::exists(Q(home.Path("dump.bin"))));
+    EXPECT_EQ(window->m_nTransferState, 0);
 }
 
 TEST_F(MainWindowTransfer, RefusedStartsSayWhy)

@@ -172,22 +172,19 @@ TEST_P(BoxKilled, FailsThePcTransferWithoutHanging)
     }
 }
 
-const char* const kProgress = " bytes ";
-const char* const kEndExchange = "Wait a Moment....";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxKilled,
     testing::Values(
         KillCase{"XmodemDownloadStart", {"--mute"}, "download", "xmodem", 3000, nullptr},
-        KillCase{"XmodemDownloadBlocks", {"--delay", "20"}, "download", "xmodem", 200000, kProgress},
+        KillCase{"XmodemDownloadBlocks", {"--delay", "20"}, "download", "xmodem", 200000, kProgressShown},
         KillCase{"YmodemDownloadStart", {"--mute"}, "download", "ymodem", 3000, nullptr},
-        KillCase{"YmodemDownloadBlocks", {"--delay", "20"}, "download", "ymodem", 200000, kProgress},
-        KillCase{"YmodemDownloadEndExchange", {"--delay", "300"}, "download", "ymodem", 1024, kEndExchange},
+        KillCase{"YmodemDownloadBlocks", {"--delay", "20"}, "download", "ymodem", 200000, kProgressShown},
+        KillCase{"YmodemDownloadEndExchange", {"--delay", "300"}, "download", "ymodem", 1024, kEndExchangeShown},
         KillCase{"XmodemUploadStart", {"--mute"}, "upload", "xmodem", 0, nullptr},
-        KillCase{"XmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000", "--send-protocol", "xmodem"}, "upload", "xmodem", 0, kProgress},
+        KillCase{"XmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000", "--send-protocol", "xmodem"}, "upload", "xmodem", 0, kProgressShown},
         KillCase{"YmodemUploadHeader", {"--mute"}, "upload", "ymodem", 0, nullptr},
-        KillCase{"YmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000"}, "upload", "ymodem", 0, kProgress},
-        KillCase{"YmodemUploadEndExchange", {"--delay", "300", "--sample-size", "1024"}, "upload", "ymodem", 0, kEndExchange}),
+        KillCase{"YmodemUploadBlocks", {"--baud", "38400", "--sample-size", "200000"}, "upload", "ymodem", 0, kProgressShown},
+        KillCase{"YmodemUploadEndExchange", {"--delay", "300", "--sample-size", "1024"}, "upload", "ymodem", 0, kEndExchangeShown}),
     CaseName());
 
 // A box told to stop in the middle of a transfer reports it as stopped and still exits with 0.

@@ -61,6 +61,10 @@ private:
     std::unique_ptr<ChildProcess> m_box;
 };
 
+// What vizedo-xfer writes to stderr once blocks flow, and once the end exchange begins.
+inline constexpr const char* kProgressShown = " bytes ";
+inline constexpr const char* kEndExchangeShown = "Wait a Moment....";
+
 // Waits (at most `seconds`) until `child` has written `text` to stderr.
 bool AwaitStderr(ChildProcess& child, const std::string& text, int seconds);
 

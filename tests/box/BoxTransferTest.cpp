@@ -248,3 +248,33 @@ TEST(BoxSession, XmodemUploadsBetweenDownloads)
     EXPECT_EQ(ReadWholeFile(in + "/one.bin").size(), 3072u);
     rig.StopBox(SIGTERM);
 }
+
+// A file that is no image, sent by X-Modem: its bytes 12..15 announce far more than it holds.
+// The box sends it whole and ends; one block's wait later the PC fails the upload, says what
+// came of what was announced, and that X-Modem uploads expect an image.
+TEST(BoxXmodemUploadOfANonImage, EndsOneBlockWaitAfterTheBox)
+{
+    BoxRig rig;
+    const std::string data = TestData(3000);
+    std::uint32_t announced = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        announced |= std::uint32_t(static_cast<unsigned char>(data[12 + i])) << (8 * i);
+    ASSERT_GT(announced, PaddedToBlocks(data).size()) << "the noise must not hold the length";
+    const std::string source = rig.Folder("box") + "/notes.txt";
+    WriteWholeFile(source, data);
+    ASSERT_TRUE(rig.StartBox({"--send", source, "--send-protocol", "xmodem"}));
+    // The 10000-poll wait for a further block in a tenth of the time.
+    ChildProcess xfer(rig.Xfer({"upload", "--protocol", "xmodem", rig.Folder("in") + "/dump"}, 10));
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_NO_DATA) << xfer.Stderr();
+    EXPECT_EQ(xfer.Stdout(), "No Send Data\n");
+    const std::string expected = "The box ended after " +
+                                 std::to_string(PaddedToBlocks(data).size()) + " of the " +
+                                 std::to_string(announced) +
+                                 " bytes its first block announced.\n"
+                                 "X-Modem uploads expect an image with its length at bytes 12..15";
+    EXPECT_NE(xfer.Stderr().find(expected), std::string::npos) << xfer.Stderr();
+    const auto reports = rig.AwaitReports(1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].result, "ok") << "the box sent it all";
+    rig.StopBox(SIGTERM);
+}

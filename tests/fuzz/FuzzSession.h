@@ -22,6 +22,7 @@ public:
     unsigned WriteBlock(const void* buffer, unsigned length) override;
     int PurgePort() override { return 1; }
     void ExpectBurst(unsigned) override {}
+    void CancelBoxTransfer() override {}
     int StartReceiver() override { return 1; }
 
     // Runs an upload worker on this thread, receiving into `path`.

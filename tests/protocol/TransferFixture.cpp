@@ -34,6 +34,8 @@ LRESULT MessageRecorder::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages.push_back({msg, wParam, lParam});
     }
+    if (m_hook && msg != UM_COMM_RECEIVED)
+        m_hook({msg, wParam, lParam});
     return 0;
 }
 
@@ -204,6 +206,24 @@ void TransferTest::RunUpload(const std::string& path, int protocol,
     Run(false, script);
 }
 
+void TransferTest::StopDuring(UINT msg, std::function<void()> first)
+{
+    recorder.OnMessage([this, msg, first, held = false](const Message& message) mutable {
+        if (held || message.msg != msg)
+            return;
+        held = true;
+        if (first)
+            first();
+        const bool download = session.m_hDownloadThread.load() != nullptr;
+        const std::atomic<int>& flag = download ? session.m_bDownloading : session.m_bUploading;
+        m_stopper = std::thread([this, download] {
+            EXPECT_EQ(download ? session.StopDownload() : session.StopUpload(), 1);
+        });
+        while (flag != 0)
+            std::this_thread::yield();
+    });
+}
+
 void TransferTest::Run(bool download, const std::function<void(Box&)>& script)
 {
     auto& handle = download ? session.m_hDownloadThread : session.m_hUploadThread;
@@ -226,6 +246,8 @@ void TransferTest::Run(bool download, const std::function<void(Box&)>& script)
     }
     platform::PumpMessages();
     box.join();
+    if (m_stopper.joinable())
+        m_stopper.join();
     platform::CloseThreadHandle(worker);
 
     // Every way out closes the file, clears the flag, releases the handle and restarts the

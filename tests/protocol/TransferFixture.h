@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -46,10 +47,13 @@ public:
     void Clear();
     // Waits (at most 10 s) until `count` messages have been handled.
     bool WaitForCount(std::size_t count) const;
+    // Runs `hook` inside the handling of every later message, after it is recorded.
+    void OnMessage(std::function<void(const Message&)> hook) { m_hook = std::move(hook); }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
+    std::function<void(const Message&)> m_hook;
 };
 
 // The set-top box's side of the line, driven by a test script.
@@ -119,6 +123,10 @@ protected:
     // out on this thread with StopDownload or StopUpload, as the main window does.
     void RunDownload(const std::string& path, int protocol, const std::function<void(Box&)>& script);
     void RunUpload(const std::string& path, int protocol, const std::function<void(Box&)>& script);
+    // The first `msg` the worker sends is held until another thread has stopped the
+    // transfer, as when the window handles a Cancel before that message: the worker finds
+    // its run flag cleared the moment the message returns. `first` runs just before the stop.
+    void StopDuring(UINT msg, std::function<void()> first = {});
 
     TestHome home;
     PtyPair pty;
@@ -129,4 +137,5 @@ private:
     void Run(bool download, const std::function<void(Box&)>& script);
 
     std::atomic<bool> m_cancel{false};
+    std::thread m_stopper;
 };

@@ -151,12 +151,15 @@ TEST_F(XmodemDownloadTest, StartRequestAllowsFiftyTries)
               (std::vector<Message>{Result(RESULT_NO_HANDSHAKE), SendProgress(0, 0)}));
 }
 
+// Every stop ends the box's side with two CAN, even before the box has asked for anything:
+// a box switched on a moment later would otherwise start a transfer nobody serves.
 TEST_F(XmodemDownloadTest, CancelWhileWaitingForTheStartRequest)
 {
     const std::string path = MakeFile("image.bin", Pattern(3000));
     RunDownload(path, PROTOCOL_XMODEM, [](Box& box) {
         EXPECT_EQ(Hex(box.ReadUntilQuiet(100)), "");
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), SendProgress(0, 0)}));
@@ -173,6 +176,7 @@ TEST_F(XmodemDownloadTest, CancelWhileTheBoxHoldsBlockTwo)
         box.Send(ACK);
         box.Expect(Frame(2, Slice(content, 1024, 1024)), "block 2");
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{SendProgress(1024, 3000),

@@ -56,12 +56,15 @@ TEST_F(XmodemUploadTest, EotAnsweringTheStartRequestGivesAnEmptyFile)
     EXPECT_EQ(FileBytes(path), Bytes{});
 }
 
-// An EOT before the announced total is acknowledged and counted as an empty block, but ends
-// nothing; a damaged copy of a block refused just before it leaves no bytes behind.
-TEST_F(XmodemUploadTest, EotBeforeTheAnnouncedTotalEndsInNoData)
+// An EOT before the announced total is acknowledged but ends nothing at once; when no further
+// block comes within one block's wait (10000 polls), the box has ended short: the worker says
+// so (what came of what was announced) and fails with "No Send Data", instead of waiting out
+// 60 such waits. A damaged copy of a block refused just before leaves no bytes behind.
+TEST_F(XmodemUploadTest, EotBeforeTheAnnouncedTotalEndsAfterOneBlockWait)
 {
     const auto blocks = BlocksAnnouncing(1000, {128, 128, 128});
     const std::string path = home.Path("upload.bin");
+    platform::SetClockSpeed(100);
     RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
         box.Expect(Bytes{CRC_REQUEST}, "start request");
         SendAcked(box, blocks, 1, 3);
@@ -71,14 +74,38 @@ TEST_F(XmodemUploadTest, EotBeforeTheAnnouncedTotalEndsInNoData)
         box.Expect(Bytes{NAK}, "damaged block 4 refused");
         box.Send(EOT);
         box.Expect(Bytes{ACK}, "ACK of EOT");
-        platform::SetClockSpeed(100000);   // 60 passes of 10000 polls for block 5
-        box.Expect(Cat({Bytes(59, NAK), Bytes{CAN}}), "59 NAK, then CAN");
+        box.Expect(Bytes{CAN}, "CAN once the wait for a further block is over");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(),
               (std::vector<Message>{ReceiveProgress(128, 1000), ReceiveProgress(256, 1000),
-                                    ReceiveProgress(384, 1000), ReceiveProgress(384, 1000),
+                                    ReceiveProgress(384, 1000), {UM_UPLOAD_SHORT, 384, 1000},
                                     Result(RESULT_NO_DATA), ReceiveProgress(0, 0)}));
+    EXPECT_EQ(FileBytes(path), Joined(blocks, 3));
+}
+
+// A damaged start byte read as EOT: the rest of the block draws a NAK, the box sends the
+// block again within the wait, and the transfer goes on as if nothing had happened.
+TEST_F(XmodemUploadTest, StartByteDamagedIntoEotIsRecoveredByTheNextCopy)
+{
+    const auto blocks = BlocksAnnouncing(300, {128, 128, 128});
+    const std::string path = home.Path("upload.bin");
+    RunUpload(path, PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 1);
+        Bytes damaged = Frame(2, blocks[1]);
+        damaged.front() = EOT;
+        box.Send(damaged);
+        box.Expect(Bytes{ACK, NAK}, "ACK of the seeming EOT, then NAK for the rest");
+        SendAcked(box, blocks, 2, 3);
+        box.Send(EOT);
+        box.Expect(Bytes{ACK}, "ACK of EOT");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 300), ReceiveProgress(256, 300),
+                                    ReceiveProgress(384, 300), Result(RESULT_SUCCESS),
+                                    ReceiveProgress(0, 0)}));
     EXPECT_EQ(FileBytes(path), Joined(blocks, 3));
 }
 
@@ -252,11 +279,9 @@ TEST_F(XmodemUploadTest, BoxCancelEndsWithoutAnswer)
                                                          ReceiveProgress(0, 0)}));
 }
 
-// The stop lands either while the worker's progress message is handled, and the worker ends
-// at once, or while it waits for the next block, and it cancels the box's transfer first.
-// Which one is the scheduler's choice; both must end stopped. What the worker wrote is read
-// once it has ended, so a late CAN is not missed.
-TEST_F(XmodemUploadTest, CancelBetweenBlocks)
+// A stop while the worker waits for the next block: two CAN at once; the worker then gives
+// the block up with "No Send Data", its own CAN no longer going out.
+TEST_F(XmodemUploadTest, CancelWhileWaitingForTheNextBlock)
 {
     const auto blocks = BlocksAnnouncing(1000, {128});
     RunUpload(home.Path("upload.bin"), PROTOCOL_XMODEM, [&](Box& box) {
@@ -264,24 +289,42 @@ TEST_F(XmodemUploadTest, CancelBetweenBlocks)
         SendAcked(box, blocks, 1, 1);
         ASSERT_TRUE(recorder.WaitForCount(1));
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
-    const Bytes answer = pty.ReceiveUntilQuiet(std::chrono::milliseconds(300));
-    std::vector<Message> expected{ReceiveProgress(128, 1000)};
-    if (answer == Bytes{CAN})
-        expected.push_back(Result(RESULT_NO_DATA));
-    else
-        EXPECT_EQ(Hex(answer), "") << "nothing, or one CAN";
-    expected.insert(expected.end(), {Result(RESULT_STOPPED), ReceiveProgress(0, 0)});
-    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 1000), Result(RESULT_NO_DATA),
+                                    Result(RESULT_STOPPED), ReceiveProgress(0, 0)}));
 }
 
+// A stop that lands while the progress message is handled used to end the worker without a
+// word to the box, which then went on sending into the next transfer.
+TEST_F(XmodemUploadTest, CancelWhileTheProgressMessageIsHandled)
+{
+    const auto blocks = BlocksAnnouncing(1000, {128});
+    StopDuring(UM_RECEIVE_PROGRESS);
+    RunUpload(home.Path("upload.bin"), PROTOCOL_XMODEM, [&](Box& box) {
+        box.Expect(Bytes{CRC_REQUEST}, "start request");
+        SendAcked(box, blocks, 1, 1);
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{ReceiveProgress(128, 1000), Result(RESULT_STOPPED),
+                                    ReceiveProgress(0, 0)}));
+}
+
+// A stopped worker stops asking for the start at once and cancels instead.
 TEST_F(XmodemUploadTest, CancelWhileRequestingStart)
 {
     platform::SetClockSpeed(100);
     RunUpload(home.Path("upload.bin"), PROTOCOL_XMODEM, [](Box& box) {
         box.Expect(Bytes{CRC_REQUEST}, "start request");
         box.RequestCancel();
-        box.ReadUntilQuiet();
+        const Bytes rest = box.ReadUntilQuiet();
+        ASSERT_GE(rest.size(), 2u);
+        EXPECT_EQ(Hex(Bytes(rest.end() - 2, rest.end())), Hex(Bytes{CAN, CAN}));
+        EXPECT_LE(std::count(rest.begin(), rest.end(), CRC_REQUEST), 1) << Hex(rest);
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), ReceiveProgress(0, 0)}));
 }

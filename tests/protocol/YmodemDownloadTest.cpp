@@ -201,6 +201,7 @@ TEST_F(YmodemDownloadTest, CancelWhileWaitingForC)
     const std::string path = MakeFile("sample.bin", Pattern(100));
     RunDownload(path, PROTOCOL_YMODEM, [](Box& box) {
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), SendProgress(0, 0)}));
@@ -214,13 +215,13 @@ TEST_F(YmodemDownloadTest, CancelWhileTheBoxHoldsBlockOne)
         AckHeader(box, HeaderData("sample.bin", "100"));
         box.Expect(Frame(1, Slice(content, 0, 128)), "block 1");
         box.RequestCancel();
-        box.Expect(Bytes{NAK}, "NAK for the missing answer");
+        box.Expect(Bytes{CAN, CAN}, "two CAN, and nothing of the stopped transfer after them");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_MODEL_CHECK), SendProgress(0, 0)}));
 }
 
-// Cancel during the end exchange reports no result at all.
+// Cancel during the end exchange reports no result at all; the box hears of it.
 TEST_F(YmodemDownloadTest, CancelDuringTheEndExchange)
 {
     const Bytes content = Pattern(1024);
@@ -230,7 +231,7 @@ TEST_F(YmodemDownloadTest, CancelDuringTheEndExchange)
         AckBlocks(box, content);
         box.Expect(Bytes{EOT}, "first EOT");
         box.RequestCancel();
-        box.Expect(Bytes{EOT, NAK}, "second EOT, then NAK");
+        box.Expect(Bytes{CAN, CAN}, "two CAN instead of the second EOT");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(),

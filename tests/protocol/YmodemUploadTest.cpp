@@ -199,25 +199,57 @@ TEST_F(YmodemUploadTest, CancelWhileWaitingForTheHeader)
     RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [](Box& box) {
         box.Expect(Bytes{CRC_REQUEST}, "header request");
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
         EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
     EXPECT_EQ(recorder.Messages(), (std::vector<Message>{Result(RESULT_STOPPED), ReceiveProgress(0, 0),
                                                          UploadSaved(RESULT_STOPPED)}));
 }
 
-// As for X-Modem: a stop that lands while the progress message is handled ends the worker
-// at once, one that lands while it waits for the next block cancels the box's transfer
-// first; the messages are the same.
-TEST_F(YmodemUploadTest, CancelBetweenBlocks)
+// A stop while the worker waits for the next block: two CAN, and nothing after them (the CAN
+// the worker sends as it gives up the block does not go out).
+TEST_F(YmodemUploadTest, CancelWhileWaitingForTheNextBlock)
 {
     RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
         SendHeader(box, HeaderData(std::string("d.bin\0" "3000", 10)));
         SendBlocks(box, {Pattern(1024)});
         ASSERT_TRUE(recorder.WaitForCount(2));
         box.RequestCancel();
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
     });
-    const std::string answer = Hex(pty.ReceiveUntilQuiet(std::chrono::milliseconds(300)));
-    EXPECT_TRUE(answer.empty() || answer == Hex(Bytes{CAN})) << answer;
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
+                                    ReceiveProgress(0, 0), UploadSaved(RESULT_STOPPED)}));
+}
+
+// A stop that lands while the progress message is handled used to end the worker without a
+// word to the box, which then went on sending into the next transfer.
+// The line goes away just as the worker is stopped: the two CAN cannot be written, and the
+// worker ends all the same, without waiting on the dead line.
+TEST_F(YmodemUploadTest, PortGoneBeforeTheStopsCancel)
+{
+    StopDuring(UM_RECEIVE_PROGRESS, [&] { pty.HangUp(); });
+    RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
+        SendHeader(box, HeaderData(std::string("d.bin\0" "3000", 10)));
+        // Its ACK is not waited for: the line may be gone before it is read.
+        box.Send(Frame(1, Pattern(1024)));
+    });
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
+                                    ReceiveProgress(0, 0), UploadSaved(RESULT_STOPPED)}));
+    EXPECT_EQ(session.m_pPort->m_bOpen.load(), 0) << "the write found the device gone";
+}
+
+TEST_F(YmodemUploadTest, CancelWhileTheProgressMessageIsHandled)
+{
+    StopDuring(UM_RECEIVE_PROGRESS);
+    RunUpload(home.Path("tmp_upload.wcs"), PROTOCOL_YMODEM, [&](Box& box) {
+        SendHeader(box, HeaderData(std::string("d.bin\0" "3000", 10)));
+        SendBlocks(box, {Pattern(1024)});
+        box.Expect(Bytes{CAN, CAN}, "two CAN");
+        EXPECT_EQ(Hex(box.ReadUntilQuiet()), "");
+    });
     EXPECT_EQ(recorder.Messages(),
               (std::vector<Message>{UploadFileName(), ReceiveProgress(1024, 3000), Result(RESULT_STOPPED),
                                     ReceiveProgress(0, 0), UploadSaved(RESULT_STOPPED)}));

@@ -96,7 +96,7 @@ TEST_P(UnplugTest, PortReadsClosedAndReconnectsWhenTheDeviceIsBack)
                                      : session.StartDownload(path.c_str(), c.protocol);
         ASSERT_EQ(started, 1);
     }
-    HangUp(pty);
+    pty.HangUp();
     ExpectPortClosedBecauseLost();
 
     // The refresh while the adapter is still out: the transfer ends, the port stays closed

@@ -102,7 +102,7 @@ TEST_F(SessionTest, WaitingForAnotherThreadLeavesTheReceiverListening)
 
 TEST_F(SessionTest, LostDeviceBetweenTransfersStillDisconnects)
 {
-    HangUp(pty);
+    pty.HangUp();
     // Long enough for the receive thread to meet the hang-up and wait on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(session.Disconnect(), 1);

@@ -72,10 +72,3 @@ bool ProcessHasOpen(const std::string& path)
     return false;
 }
 
-void HangUp(const PtyPair& pty)
-{
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(null, 0);
-    EXPECT_GE(dup2(null, pty.master()), 0);
-    close(null);
-}

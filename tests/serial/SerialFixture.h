@@ -41,10 +41,6 @@ unsigned QueuedBytes(const CCommPort& port);
 // Whether this process has `path` open.
 bool ProcessHasOpen(const std::string& path);
 
-// Closes the box's side in place, as an unplugged adapter would vanish: the port then reads
-// end of file and fails writes. /dev/null takes over the descriptor, which the pair closes.
-void HangUp(const PtyPair& pty);
-
 class SerialTest : public testing::Test {
 protected:
     SerialTest() { home.MapCom(1, pty.slavePath()); }

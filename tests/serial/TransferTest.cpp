@@ -337,7 +337,7 @@ TEST_P(LostDeviceTest, WorkerEndsByItselfAndTheSessionDisconnects)
         pty.Send("C");
         ASSERT_EQ(pty.Receive(3 + 1024 + 2, std::chrono::seconds(10)).size(), 1029u);
     }
-    HangUp(pty);
+    pty.HangUp();
     if (!c.endsByItself) {
         EXPECT_EQ(session.StopUpload(), 1);
     }

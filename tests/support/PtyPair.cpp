@@ -79,3 +79,11 @@ std::vector<unsigned char> PtyPair::ReceiveUntilQuiet(std::chrono::milliseconds 
 {
     return ReceiveUntilQuietFrom(m_master, quiet);
 }
+
+void PtyPair::HangUp() const
+{
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    EXPECT_GE(dup2(null, m_master), 0);
+    close(null);
+}

@@ -24,6 +24,10 @@ public:
     std::vector<unsigned char> Receive(std::size_t count, std::chrono::milliseconds timeout);
     // Reads whatever arrives until the line has been quiet for `quiet`.
     std::vector<unsigned char> ReceiveUntilQuiet(std::chrono::milliseconds quiet);
+    // Closes the box's side in place, as an unplugged adapter would vanish: the port then
+    // reads end of file and fails writes. /dev/null takes over the descriptor, which the pair
+    // closes.
+    void HangUp() const;
 
 private:
     int m_master = -1;

@@ -1,7 +1,9 @@
 // The tool's client in-process against a scripted box on a pty.
 #include "platform/ComPorts.h"
 #include "platform/SerialDevice.h"
+#include "platform/Clock.h"
 #include "protocol/Blocks.h"
+#include "protocol/Crc16.h"
 #include "protocol/Messages.h"
 #include "tests/messaging/ScopedClockSpeed.h"
 #include "tests/support/Sleeper.h"
@@ -328,4 +330,67 @@ TEST(XferClient, StartTimeoutEndsWithTheFirstBlock)
     }
     EXPECT_EQ(run.status, EXIT_XFER_SUCCESS) << run.err;
     EXPECT_EQ(run.out, "Download Success!!\n");
+namespace {
+
+// An X-Modem block 1 of 128 bytes whose bytes 12..15 announce `total`.
+std::vector<unsigned char> AnnouncingFrame(std::uint32_t total)
+{
+    std::vector<unsigned char> frame(3 + SHORT_BLOCK + 2, 0);
+    frame[0] = SOH;
+    frame[1] = 0x01;
+    frame[2] = 0xFE;
+    for (unsigned i = 0; i < 4; ++i)
+        frame[3 + 12 + i] = static_cast<unsigned char>(total >> (8 * i));
+    const std::uint16_t crc = Crc16Block(frame.data() + 3, SHORT_BLOCK);
+    frame[3 + SHORT_BLOCK] = static_cast<unsigned char>(crc >> 8);
+    frame[4 + SHORT_BLOCK] = static_cast<unsigned char>(crc & 0xFF);
+    return frame;
+}
+
+// Reads the tool's bytes until `byte` comes (the start requests before it are skipped).
+bool AwaitFromTool(PtyPair& pty, unsigned char byte)
+{
+    for (;;) {
+        const std::vector<unsigned char> got = pty.Receive(1, std::chrono::seconds(10));
+        if (got.empty())
+            return false;
+        if (got[0] == byte)
+            return true;
+    }
+}
+
+}  // namespace
+
+// The box ends (EOT) after 128 of the 5000 bytes its block 1 announced, and sends nothing
+// more: one block's wait later the upload fails, and the tool says what came of what was
+// announced and what X-Modem uploads expect.
+TEST(XferClient, XmodemUploadOfAShortImageSaysWhatCameAndWhy)
+{
+    XferRig rig;
+    XferOptions o;
+    o.direction = XferDirection::Upload;
+    o.protocol = PROTOCOL_XMODEM;
+    o.port = 1;
+    o.target = rig.Folder("up") + "/dump";
+    platform::SetClockSpeed(100);   // the 10000-poll wait for a further block
+    std::string after;
+    std::thread box([&] {
+        ASSERT_TRUE(AwaitFromTool(rig.pty(), CRC_REQUEST));
+        rig.pty().Send(AnnouncingFrame(5000));
+        ASSERT_TRUE(AwaitFromTool(rig.pty(), ACK));
+        rig.pty().Send(std::vector<unsigned char>{EOT});
+        ASSERT_TRUE(AwaitFromTool(rig.pty(), ACK));
+        const auto rest = rig.pty().ReceiveUntilQuiet(std::chrono::milliseconds(500));
+        after.assign(rest.begin(), rest.end());
+    });
+    ClientRun run = RunClient(o);
+    box.join();
+    platform::SetClockSpeed(1);
+    EXPECT_EQ(run.status, EXIT_XFER_NO_DATA) << run.err;
+    EXPECT_EQ(run.out, "No Send Data\n");
+    EXPECT_EQ(run.err, "128 / 5000 bytes   2%\n"
+                       "The box ended after 128 of the 5000 bytes its first block announced.\n"
+                       "X-Modem uploads expect an image with its length at bytes 12..15; "
+                       "other files go by Y-Modem (--protocol ymodem).\n");
+    EXPECT_EQ(after, std::string(1, static_cast<char>(CAN))) << "the worker gives up once";
 }

@@ -58,7 +58,8 @@ SendOutcome CBlockTransmitter::Send(std::uint32_t index, const std::uint8_t* dat
     for (unsigned sends = 0; sends < MAX_SENDS; ++sends) {
         if (sends > 0)
             m_record.CountRetry();
-        PrepareToSend();
+        if (!PrepareToSend())
+            return SendOutcome::Cancelled;
         if (!WriteCrcBlock(m_line, index, data, length))
             return SendOutcome::LineLost;
         reply = AwaitReply(againOnNak);
@@ -76,7 +77,8 @@ SendOutcome CBlockTransmitter::Send(std::uint32_t index, const std::uint8_t* dat
 SendOutcome CBlockTransmitter::SendEndOfFile()
 {
     for (unsigned sends = 0; sends < MAX_SENDS; ++sends) {
-        PrepareToSend();
+        if (!PrepareToSend())
+            return SendOutcome::Cancelled;
         if (!WriteByte(m_line, EOT))
             return SendOutcome::LineLost;
         const Reply reply = AwaitReply(true);
@@ -90,12 +92,14 @@ SendOutcome CBlockTransmitter::SendEndOfFile()
     return SendOutcome::NoReply;
 }
 
-void CBlockTransmitter::AwaitRequest()
+SendOutcome CBlockTransmitter::AwaitRequest()
 {
     for (;;) {
         const int byte = m_line.ReadByte(REPLY_WAIT);
+        if (byte == CAN)
+            return SendOutcome::Cancelled;
         if (byte == CRC_REQUEST || byte == NO_BYTE)
-            return;
+            return SendOutcome::Acked;
     }
 }
 
@@ -116,12 +120,13 @@ CBlockTransmitter::Reply CBlockTransmitter::AwaitReply(bool againOnNak)
 
 // The PC answers a block only once it has it; whatever came before is stale by now (more
 // start requests while the box waited, a NAK that crossed the block) and would be taken for
-// the answer.
-void CBlockTransmitter::PrepareToSend()
+// the answer. A CAN among it is not stale: the PC stopped right after its last answer, and
+// the box ends its side instead of sending on. False then.
+bool CBlockTransmitter::PrepareToSend()
 {
     if (m_faults.delayMs() > 0)
         m_line.Pause(Millis(m_faults.delayMs()));
-    DiscardArrived(m_line);
+    return !DiscardArrived(m_line);
 }
 
 }  // namespace box

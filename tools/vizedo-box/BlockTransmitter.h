@@ -34,14 +34,15 @@ public:
     // or silence sends it again.
     SendOutcome SendEndOfFile();
 
-    // Waits for the PC's C that follows its ACK of a Y-Modem block 0.
-    void AwaitRequest();
+    // Waits for the PC's C that follows its ACK of a Y-Modem block 0 or of the last EOT;
+    // Cancelled when the PC sends CAN instead, else Acked (a missing C is not fatal).
+    SendOutcome AwaitRequest();
 
 private:
     enum class Reply { Ack, Again, Cancel, Silence };
 
     Reply AwaitReply(bool againOnNak);
-    void PrepareToSend();
+    bool PrepareToSend();
 
     CBoxLine& m_line;
     CFaultPlan& m_faults;

@@ -1,5 +1,7 @@
 #include "tools/vizedo-box/LineBytes.h"
 
+#include "protocol/Blocks.h"
+
 namespace box {
 
 bool WriteByte(CBoxLine& line, std::uint8_t byte)
@@ -24,10 +26,12 @@ void DrainLine(CBoxLine& line)
     }
 }
 
-void DiscardArrived(CBoxLine& line)
+bool DiscardArrived(CBoxLine& line)
 {
-    while (line.ReadByte(Millis(0)) != NO_BYTE) {
-    }
+    bool cancel = false;
+    for (int byte = line.ReadByte(Millis(0)); byte != NO_BYTE; byte = line.ReadByte(Millis(0)))
+        cancel = cancel || byte == CAN;
+    return cancel;
 }
 
 }  // namespace box

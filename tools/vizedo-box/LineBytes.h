@@ -18,7 +18,7 @@ bool ReadBytes(CBoxLine& line, std::uint8_t* buffer, std::size_t length);
 // block that could not be used must not be taken for start bytes.
 void DrainLine(CBoxLine& line);
 
-// Throws away only what has already arrived.
-void DiscardArrived(CBoxLine& line);
+// Throws away only what has already arrived; true when a CAN was among it.
+bool DiscardArrived(CBoxLine& line);
 
 }  // namespace box

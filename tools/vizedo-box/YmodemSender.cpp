@@ -11,16 +11,17 @@ SendOutcome CYmodemSender::Run(const std::string& name, std::uint64_t announcedS
     const std::vector<std::uint8_t> header = BuildYmodemHeader(name, announcedSize);
     SendOutcome outcome = m_transmitter.Send(0, header.data(),
                                              static_cast<unsigned>(header.size()), false);
-    if (outcome != SendOutcome::Acked)
-        return outcome;
     // The C after the ACK asks for the data; left unread it would look like a refusal.
-    m_transmitter.AwaitRequest();
-    outcome = m_transmitter.SendData(data);
+    if (outcome == SendOutcome::Acked)
+        outcome = m_transmitter.AwaitRequest();
+    if (outcome == SendOutcome::Acked)
+        outcome = m_transmitter.SendData(data);
     if (outcome == SendOutcome::Acked)
         outcome = m_transmitter.SendEndOfFile();
+    if (outcome == SendOutcome::Acked)
+        outcome = m_transmitter.AwaitRequest();
     if (outcome != SendOutcome::Acked)
         return outcome;
-    m_transmitter.AwaitRequest();
     const std::uint8_t closing[SHORT_BLOCK] = {};
     return m_transmitter.Send(0, closing, SHORT_BLOCK, true);
 }

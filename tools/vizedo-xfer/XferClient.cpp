@@ -226,6 +226,9 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case UM_UPLOAD_SAVED:
         OnUploadSaved(wParam);
         break;
+    case UM_UPLOAD_SHORT:
+        OnUploadShort(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
+        break;
     default:
         break;
     }
@@ -278,6 +281,18 @@ void CXferClient::OnUploadSaved(WPARAM result)
                      m_strUploadName.c_str(), m_strFilePath.c_str());
     else
         std::fprintf(m_err, "Saved %s\n", m_strSavedPath.c_str());
+}
+
+// The usual cause is a file that is no image (or the wrong protocol chosen on the box): its
+// bytes 12..15 announce a length it does not have.
+void CXferClient::OnUploadShort(std::uint32_t received, std::uint32_t announced)
+{
+    m_progress.Finish();
+    std::fprintf(m_err,
+                 "The box ended after %u of the %u bytes its first block announced.\n"
+                 "X-Modem uploads expect an image with its length at bytes 12..15; "
+                 "other files go by Y-Modem (--protocol ymodem).\n",
+                 received, announced);
 }
 
 bool CXferClient::IsYmodemUpload() const

@@ -41,6 +41,7 @@ private:
     void OnTransferResult(std::uint16_t code);
     void OnUploadFileName();
     void OnUploadSaved(WPARAM result);
+    void OnUploadShort(std::uint32_t received, std::uint32_t announced);
     bool IsYmodemUpload() const;
 
     XferOptions m_options;
