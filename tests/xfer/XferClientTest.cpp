@@ -330,6 +330,8 @@ TEST(XferClient, StartTimeoutEndsWithTheFirstBlock)
     }
     EXPECT_EQ(run.status, EXIT_XFER_SUCCESS) << run.err;
     EXPECT_EQ(run.out, "Download Success!!\n");
+}
+
 namespace {
 
 // An X-Modem block 1 of 128 bytes whose bytes 12..15 announce `total`.
@@ -388,7 +390,9 @@ TEST(XferClient, XmodemUploadOfAShortImageSaysWhatCameAndWhy)
     platform::SetClockSpeed(1);
     EXPECT_EQ(run.status, EXIT_XFER_NO_DATA) << run.err;
     EXPECT_EQ(run.out, "No Send Data\n");
-    EXPECT_EQ(run.err, "128 / 5000 bytes   2%\n"
+    EXPECT_EQ(run.err, "Waiting for the box on COM1 (" + rig.home().Path("dosdevices/com1") +
+                           ") to start sending: switch the box off and on; Ctrl-C stops\n"
+                       "128 / 5000 bytes   2%\n"
                        "The box ended after 128 of the 5000 bytes its first block announced.\n"
                        "X-Modem uploads expect an image with its length at bytes 12..15; "
                        "other files go by Y-Modem (--protocol ymodem).\n");
