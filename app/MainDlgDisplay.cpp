@@ -71,7 +71,7 @@ void CMainDlg::OnTransferProgress(WPARAM done, LPARAM total)
 void CMainDlg::SetProgress(int percent)
 {
     setWindowTitle(QString::asprintf("Vizedo(%d%%)", percent));
-    m_progress->setValue(percent);
+    m_progress->SetPos(percent);
     if (percent >= 0)
         ShowNotice(QString());
 }

@@ -22,20 +22,28 @@ TEST_F(MainWindowDisplay, ProgressPercentAsComputedWithoutClipping)
         WPARAM done;
         LPARAM total;
         const char* title;
+        int bar;            // the bar's position: full (100) at and past the total
+        const char* text;   // its percentage, as computed
     };
     const ProgressCase cases[] = {
-        {250, 500, "Vizedo(50%)"},
-        {1024, 1000, "Vizedo(102%)"},      // a padded last block
-        {0, 500, "Vizedo(0%)"},
-        {30000000, 30000000, "Vizedo(100%)"},   // beyond 32-bit done x 100
-        {1, 3, "Vizedo(33%)"},
+        {250, 500, "Vizedo(50%)", 50, "50%"},
+        {99, 100, "Vizedo(99%)", 99, "99%"},
+        {1024, 1000, "Vizedo(102%)", 100, "102%"},      // a padded last block
+        {0, 500, "Vizedo(0%)", 0, "0%"},
+        {30000000, 30000000, "Vizedo(100%)", 100, "100%"},   // beyond 32-bit done x 100
+        {1, 3, "Vizedo(33%)", 33, "33%"},
+        {128, 100, "Vizedo(128%)", 100, "128%"},
     };
     Open();
+    window->m_progress->setVisible(true);
     for (const ProgressCase& c : cases) {
         window->ShowNotice("Now Loading....");
         platform::SendMessage(window->MessageTarget(), UM_SEND_PROGRESS, c.done, c.total);
         EXPECT_EQ(window->windowTitle(), c.title);
         EXPECT_EQ(window->m_noticeLine->text(), "") << c.title;
+        EXPECT_EQ(window->m_progress->value(), c.bar) << c.title;
+        EXPECT_EQ(window->m_progress->text(), c.text);
+        EXPECT_EQ(window->m_progress->accessibleName(), c.text);
     }
     // No total: ignored, whatever the direction.
     window->SetProgress(7);
