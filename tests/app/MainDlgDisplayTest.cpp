@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -86,6 +87,41 @@ TEST_F(MainWindowDisplay, UploadSavedActsOnlyForYmodemUploads)
     home.WriteFile("tmp_upload.wcs", "partial");
     platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0x8100, 0);
     EXPECT_FALSE(QFile::exists(Q(home.Path("tmp_upload.wcs"))));
+}
+
+// The announced name while the data arrive, numbered when taken; after the save, the file that
+// holds them. A name the system refuses (too long here: tests run as root, which ignores a
+// folder's permissions) is reported in a box that says why and names the file with the data,
+// moved where the next upload cannot overwrite them.
+TEST_F(MainWindowDisplay, UploadNameThatCannotBeTakenIsReportedWithTheFileHoldingTheData)
+{
+    Open();
+    window->m_nMode = 1;
+    window->m_nProtocol = 2;
+    window->m_strUploadFolder = Q(home.dir());
+    home.WriteFile("log.txt", "old");
+    home.WriteFile("tmp_upload.wcs", "data");
+    std::strcpy(window->Session()->m_szRecvName, "log.txt");
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
+    EXPECT_EQ(window->m_pathLine->text(), Q(home.Path("log(1).txt")));
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0, 0);
+    EXPECT_EQ(window->m_pathLine->text(), Q(home.Path("log(1).txt")));
+    EXPECT_EQ(home.ReadFile("log(1).txt"), "data");
+    EXPECT_TRUE(modal.boxes.empty());
+
+    const std::string tooLong(PATH_FIELD - 2, 'n');   // past the 255 bytes a name may have
+    home.WriteFile("tmp_upload.wcs", "new data");
+    std::strcpy(window->Session()->m_szRecvName, tooLong.c_str());
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0, 0);
+    const std::string kept = home.Path("tmp_upload(1).wcs");
+    EXPECT_EQ(home.ReadFile("tmp_upload(1).wcs"), "new data");
+    EXPECT_FALSE(QFile::exists(Q(home.Path("tmp_upload.wcs"))));
+    EXPECT_EQ(window->m_pathLine->text(), Q(kept));
+    EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{
+                               {Q("The upload could not be named \"" + tooLong + "\": " +
+                                  std::strerror(ENAMETOOLONG) + ".\nThe data are in " + kept + "."),
+                                "Error"}}));
 }
 
 TEST_F(MainWindowDisplay, FileChoiceByProtocolAndMode)
