@@ -5,9 +5,12 @@
 #include "app/RaiseChannel.h"
 #include "platform/InstanceGuard.h"
 #include "platform/qt/QtMessagePump.h"
+#include "resources/ResourceIds.h"
+#include "skin/ResourcePaths.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +51,7 @@ int CMainApp::Run(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Vizedo");
+    SetUpApplication();
     // Workers report through synchronous messages to this thread; without the pump the first
     // progress message would wait for ever.
     QtMessagePump pump;
@@ -59,6 +62,12 @@ int CMainApp::Run(int argc, char** argv)
     }
     InitInstance();
     return 0;
+}
+
+void CMainApp::SetUpApplication()
+{
+    QApplication::setApplicationName("Vizedo");
+    QApplication::setWindowIcon(QIcon(IconResourcePath(IDI_MAINFRAME)));
 }
 
 bool CMainApp::InitInstance()
