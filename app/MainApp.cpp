@@ -2,16 +2,19 @@
 
 #include "app/MainDlg.h"
 #include "app/QtModalUi.h"
+#include "app/RaiseChannel.h"
 #include "platform/InstanceGuard.h"
 #include "platform/qt/QtMessagePump.h"
 #include "resources/ResourceIds.h"
 #include "skin/ResourcePaths.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +33,11 @@ bool HasDisplay()
 int CMainApp::Run(int argc, char** argv)
 {
     platform::InstanceGuard guard;
-    switch (guard.Acquire("vizedo.lock")) {
+    const platform::InstanceState state = guard.Acquire("vizedo.lock");
+    m_strRaisePath = guard.Folder() + "/vizedo.raise";
+    switch (state) {
     case platform::InstanceState::AnotherRuns:
-        return 0;
+        return RaiseRunningCopy(argc, argv);
     case platform::InstanceState::Unguarded:
         std::fprintf(stderr, "vizedo: cannot make the single-copy lock (%s); running anyway\n",
                      guard.Failure().c_str());
@@ -69,6 +74,37 @@ bool CMainApp::InitInstance()
 {
     CQtModalUi modal;
     CMainDlg dialog(modal);
+    CRaiseServer raiser(QFile::decodeName(m_strRaisePath.c_str()), [&dialog] { dialog.BringToFront(); });
+    if (!raiser.IsListening())
+        std::fprintf(stderr, "vizedo: a second copy will not be able to bring this window to the "
+                             "front (%s)\n",
+                     raiser.Failure().toLocal8Bit().constData());
     dialog.DoModal();
     return false;
+}
+
+// Still one window: this copy ends, and the running one comes to the front. A user who
+// started it from a terminal is told what happened; a desktop launcher shows nothing.
+int CMainApp::RaiseRunningCopy(int argc, char** argv) const
+{
+    const QCoreApplication application(argc, argv);
+    QString failure;
+    const RaiseAnswer answer = AskRunningCopyToRaise(QFile::decodeName(m_strRaisePath.c_str()), &failure);
+    if (!isatty(STDERR_FILENO))
+        return 0;
+    switch (answer) {
+    case RaiseAnswer::Raised:
+        std::fprintf(stderr, "vizedo: already running; its window was brought to the front\n");
+        break;
+    case RaiseAnswer::Pending:
+        std::fprintf(stderr, "vizedo: already running; its window comes to the front as soon "
+                             "as it is free\n");
+        break;
+    case RaiseAnswer::Unreached:
+        std::fprintf(stderr, "vizedo: already running, but its window could not be brought to "
+                             "the front (%s)\n",
+                     failure.toLocal8Bit().constData());
+        break;
+    }
+    return 0;
 }

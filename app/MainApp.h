@@ -1,5 +1,8 @@
-// The application: lets one copy run, then runs the main window until it closes.
+// The application: lets one copy run, then runs the main window until it closes. A second
+// copy asks the running one to bring its window to the front and ends.
 #pragma once
+
+#include <string>
 
 class CMainApp {
 public:
@@ -12,4 +15,8 @@ public:
 private:
     // Runs the main window modally; returns false so that the process ends after it.
     bool InitInstance();
+    int RaiseRunningCopy(int argc, char** argv) const;
+
+    // Where the running copy listens for a second copy's request (beside the lock).
+    std::string m_strRaisePath;
 };

@@ -87,6 +87,19 @@ int CMainDlg::DoModal()
     return result;
 }
 
+void CMainDlg::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 bool CMainDlg::OnInitDialog()
 {
     if (!m_hIcon.isNull())

@@ -40,6 +40,9 @@ public:
     // before the window's message target goes away. Runs once.
     void DestroyWindow();
 
+    // Shows the window (and a dialog it has open) above the others, restored if minimised.
+    void BringToFront();
+
     // Commands.
     void OnFileOpenSave();
     void OnDownUpLoad();

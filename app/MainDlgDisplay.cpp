@@ -71,7 +71,7 @@ void CMainDlg::OnTransferProgress(WPARAM done, LPARAM total)
 void CMainDlg::SetProgress(int percent)
 {
     setWindowTitle(QString::asprintf("Vizedo(%d%%)", percent));
-    m_progress->setValue(percent);
+    m_progress->SetPos(percent);
     if (percent >= 0)
         ShowNotice(QString());
 }
@@ -143,12 +143,11 @@ int CMainDlg::ShowResultBox(int kind, const QString& text)
 void CMainDlg::OnUploadFileName()
 {
     m_strUploadName = QFile::decodeName(m_pSession->m_szRecvName);
-    QString text;
-    if (!m_strUploadName.isEmpty())
-        text = QFile::decodeName(JoinUploadPath(QFile::encodeName(m_strUploadFolder).toStdString(),
-                                                QFile::encodeName(m_strUploadName).toStdString())
-                                     .c_str());
-    ShowFilePath(text);
+    // Where it will be stored: a name already taken is numbered.
+    ShowFilePath(QFile::decodeName(
+        ExpectedUploadPath(QFile::encodeName(m_strUploadFolder).toStdString(),
+                           QFile::encodeName(m_strUploadName).toStdString())
+            .c_str()));
 }
 
 void CMainDlg::OnUploadSaved(int result)
@@ -156,8 +155,14 @@ void CMainDlg::OnUploadSaved(int result)
     if (m_nProtocol != 2 || m_nMode != 1)
         return;
     const std::string folder = QFile::encodeName(m_strUploadFolder).toStdString();
-    if (result != 0)
+    if (result != 0) {
         DiscardUpload(folder);
-    else
-        SaveUpload(folder, QFile::encodeName(m_strUploadName).toStdString());
+        return;
+    }
+    const std::string announced = QFile::encodeName(m_strUploadName).toStdString();
+    const SavedUpload saved = SaveUpload(folder, announced);
+    // The path line names the file that holds the data, which a taken name has numbered.
+    ShowFilePath(QFile::decodeName(saved.path.c_str()));
+    if (!saved.problem.empty())
+        ShowResultBox(0, QFile::decodeName(UnnamedUploadMessage(announced, saved).c_str()));
 }

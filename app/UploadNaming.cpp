@@ -3,6 +3,8 @@
 #include "platform/File.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 std::string JoinUploadPath(const std::string& folder, const std::string& name)
 {
@@ -57,15 +59,64 @@ std::string ChooseUploadTarget(const std::string& folder, const std::string& ann
     return {};
 }
 
-std::string SaveUpload(const std::string& folder, const std::string& announced)
+std::string ExpectedUploadPath(const std::string& folder, const std::string& announced)
 {
-    std::string target = ChooseUploadTarget(folder, announced);
+    const std::string name = UploadEntryName(announced);
+    if (name.empty())
+        return {};
+    const std::string target = ChooseUploadTarget(folder, name);
+    return target.empty() ? JoinUploadPath(folder, name) : target;
+}
+
+namespace {
+
+// Why ChooseUploadTarget found no name.
+std::string NoTargetReason(const std::string& announced)
+{
+    const std::string name = UploadEntryName(announced);
+    if (name.empty())
+        return "the box announced no usable file name";
+    return NumberedName(name, 1) + " to " + NumberedName(name, UPLOAD_NUMBER_LIMIT) +
+           " are all taken";
+}
+
+// Moves the data out of the temporary file's way, to the first free numbered form of its name;
+// the temporary file's own path when none could be taken.
+std::string KeepUpload(const std::string& folder, const std::string& source)
+{
+    for (int n = 1; n <= UPLOAD_NUMBER_LIMIT; ++n) {
+        const std::string kept = JoinUploadPath(folder, NumberedName(UPLOAD_TEMP_NAME, n));
+        if (platform::RenameFile(source.c_str(), kept.c_str()))
+            return kept;
+        if (errno != EEXIST)
+            break;
+    }
+    return source;
+}
+
+}  // namespace
+
+SavedUpload SaveUpload(const std::string& folder, const std::string& announced)
+{
+    const std::string source = JoinUploadPath(folder, UPLOAD_TEMP_NAME);
+    const std::string target = ChooseUploadTarget(folder, announced);
+    std::string problem;
     if (target.empty())
-        return {};
-    std::string source = JoinUploadPath(folder, UPLOAD_TEMP_NAME);
-    if (!platform::RenameFile(source.c_str(), target.c_str()))
-        return {};
-    return target;
+        problem = NoTargetReason(announced);
+    else if (platform::RenameFile(source.c_str(), target.c_str()))
+        return {target, {}};
+    else
+        problem = std::string(std::strerror(errno));
+    return {KeepUpload(folder, source), problem};
+}
+
+std::string UnnamedUploadMessage(const std::string& announced, const SavedUpload& saved)
+{
+    std::string text = "The upload could not be named \"" + announced + "\": " + saved.problem +
+                       ".\nThe data are in " + saved.path + ".";
+    if (saved.path.ends_with("/" + std::string(UPLOAD_TEMP_NAME)))
+        text += "\nMove it before the next upload, which overwrites it.";
+    return text;
 }
 
 bool DiscardUpload(const std::string& folder)

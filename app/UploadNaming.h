@@ -35,10 +35,26 @@ std::string NumberedName(const std::string& name, int n);
 // free n in 1..999; empty when all are taken or the announced name is unusable.
 std::string ChooseUploadTarget(const std::string& folder, const std::string& announced);
 
-// After a good upload: renames folder/tmp_upload.wcs to ChooseUploadTarget's path. Returns
-// that path, or empty when no target was free or the rename failed (the data then stay in
-// the temporary file).
-std::string SaveUpload(const std::string& folder, const std::string& announced);
+// Where the upload announced as `announced` is expected to be stored, for showing while it
+// arrives: ChooseUploadTarget's path, or folder/name when every numbered name is taken; empty
+// for an unusable name. SaveUpload says where it was stored in the end.
+std::string ExpectedUploadPath(const std::string& folder, const std::string& announced);
+
+// Where a good upload's data are once it has been saved.
+struct SavedUpload {
+    std::string path;      // the file that holds the data
+    std::string problem;   // empty when they took the announced name; else why they could not
+};
+
+// After a good upload: renames folder/tmp_upload.wcs to ChooseUploadTarget's path. When no
+// name is free or the rename fails, the data move to the first free tmp_upload(N).wcs, which
+// no later upload writes (it only ever truncates tmp_upload.wcs itself); should that fail too,
+// they stay in tmp_upload.wcs. `problem` then says why the name could not be taken.
+SavedUpload SaveUpload(const std::string& folder, const std::string& announced);
+
+// What the user is told when the data did not take the announced name: the name, why not,
+// and the file that holds the data (with a warning when that is still the temporary file).
+std::string UnnamedUploadMessage(const std::string& announced, const SavedUpload& saved);
 
 // After a failed or stopped upload: deletes folder/tmp_upload.wcs. False when it could not.
 bool DiscardUpload(const std::string& folder);

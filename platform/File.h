@@ -33,6 +33,7 @@ void CloseFile(HFILE file);
 bool DeleteFile(const char* path);
 bool RenameFile(const char* from, const char* to);   // fails when `to` exists
 bool PathExists(const std::string& path);             // any kind of entry
+bool IsFolder(const std::string& path);               // a folder, or a link to one
 // The size of whatever entry `path` names (a folder counts, as the system's file finder
 // counts it), low 32 bits. False when nothing is there.
 bool FindFileSize(const std::string& path, DWORD* size);

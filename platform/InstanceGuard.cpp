@@ -31,7 +31,8 @@ InstanceGuard::~InstanceGuard()
 
 InstanceState InstanceGuard::Acquire(const std::string& name)
 {
-    const std::string path = LockFolder() + "/" + name;
+    m_folder = LockFolder();
+    const std::string path = m_folder + "/" + name;
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
         m_failure = path + ": " + std::strerror(errno);

@@ -23,9 +23,12 @@ public:
     InstanceState Acquire(const std::string& name);
     // Why the lock file could not be made, after Unguarded.
     const std::string& Failure() const { return m_failure; }
+    // The folder that holds the lock (once Acquire ran): the place for what belongs with it.
+    const std::string& Folder() const { return m_folder; }
 
 private:
     int m_fd = -1;
+    std::string m_folder;
     std::string m_failure;
 };
 

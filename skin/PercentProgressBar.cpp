@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The format is applied to one integer only when it is a printf format for exactly that: at
@@ -41,6 +43,7 @@ CPercentProgressBar::CPercentProgressBar(QWidget* parent)
     // Every pixel is painted here: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QProgressBar::valueChanged, this, [this] {
+        m_nPosBeyond = 0;
         UpdateAccessibleName();
         update();
     });
@@ -79,13 +82,27 @@ void CPercentProgressBar::SetTextFormat(const QString& format, int mode)
     update();
 }
 
+void CPercentProgressBar::SetPos(int pos)
+{
+    const int kept = std::min(pos, maximum());
+    setValue(kept);
+    m_nPosBeyond = pos > kept ? pos : 0;
+    UpdateAccessibleName();
+    update();
+}
+
+int CPercentProgressBar::Position() const
+{
+    return m_nPosBeyond != 0 && value() == maximum() ? m_nPosBeyond : value();
+}
+
 QString CPercentProgressBar::text() const
 {
-    const int pos = value();
+    const int pos = Position();
     const int lo = minimum();
     const int hi = maximum();
     // An empty range has no fraction to show (and must not divide by zero).
-    if (pos < lo || pos > hi || hi == lo)
+    if (pos < lo || hi == lo)
         return QString();
     int shown = pos;
     QString format = m_strFormat;
@@ -118,10 +135,11 @@ void CPercentProgressBar::paintEvent(QPaintEvent* event)
     QPainter& dc = surface.Painter();
     const QRect r = rect();
     dc.fillRect(r, ToQColor(m_crBackground));
-    const int pos = value();
     const int lo = minimum();
     const int hi = maximum();
-    if (pos < lo || pos > hi || hi == lo)
+    // Past the upper bound the bar is full.
+    const int pos = std::min(Position(), hi);
+    if (pos < lo || hi == lo)
         return;
     const int length = r.width();
     const int barEnd = static_cast<int>(static_cast<double>(length) * (pos - static_cast<double>(lo)) /

@@ -34,6 +34,11 @@ public:
     // empty format or mode 0 shows no text.
     void SetTextFormat(const QString& format, int mode);
 
+    // The position message. A position past the upper bound (a padded last block gives 101 %)
+    // shows the bar full and the percentage as computed; QProgressBar::setValue would ignore it
+    // and leave the bar where it was.
+    void SetPos(int pos);
+
     // The text the bar shows now (empty when none), also its accessible name.
     QString text() const override;
 
@@ -47,7 +52,12 @@ protected:
 
 private:
     void UpdateAccessibleName();
+    // The position as last set: value(), or the one past the upper bound that SetPos was given.
+    int Position() const;
 
     int m_nTextMode = 0;
+    // Set by SetPos to a position past the upper bound, while value() holds that bound; 0 when
+    // none. Any other change of the value clears it.
+    int m_nPosBeyond = 0;
     QString m_strFormat;
 };

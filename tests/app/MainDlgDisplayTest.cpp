@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -22,20 +23,28 @@ TEST_F(MainWindowDisplay, ProgressPercentAsComputedWithoutClipping)
         WPARAM done;
         LPARAM total;
         const char* title;
+        int bar;            // the bar's position: full (100) at and past the total
+        const char* text;   // its percentage, as computed
     };
     const ProgressCase cases[] = {
-        {250, 500, "Vizedo(50%)"},
-        {1024, 1000, "Vizedo(102%)"},      // a padded last block
-        {0, 500, "Vizedo(0%)"},
-        {30000000, 30000000, "Vizedo(100%)"},   // beyond 32-bit done x 100
-        {1, 3, "Vizedo(33%)"},
+        {250, 500, "Vizedo(50%)", 50, "50%"},
+        {99, 100, "Vizedo(99%)", 99, "99%"},
+        {1024, 1000, "Vizedo(102%)", 100, "102%"},      // a padded last block
+        {0, 500, "Vizedo(0%)", 0, "0%"},
+        {30000000, 30000000, "Vizedo(100%)", 100, "100%"},   // beyond 32-bit done x 100
+        {1, 3, "Vizedo(33%)", 33, "33%"},
+        {128, 100, "Vizedo(128%)", 100, "128%"},
     };
     Open();
+    window->m_progress->setVisible(true);
     for (const ProgressCase& c : cases) {
         window->ShowNotice("Now Loading....");
         platform::SendMessage(window->MessageTarget(), UM_SEND_PROGRESS, c.done, c.total);
         EXPECT_EQ(window->windowTitle(), c.title);
         EXPECT_EQ(window->m_noticeLine->text(), "") << c.title;
+        EXPECT_EQ(window->m_progress->value(), c.bar) << c.title;
+        EXPECT_EQ(window->m_progress->text(), c.text);
+        EXPECT_EQ(window->m_progress->accessibleName(), c.text);
     }
     // No total: ignored, whatever the direction.
     window->SetProgress(7);
@@ -85,6 +94,41 @@ TEST_F(MainWindowDisplay, UploadSavedActsOnlyForYmodemUploads)
     home.WriteFile("tmp_upload.wcs", "partial");
     platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0x8100, 0);
     EXPECT_FALSE(QFile::exists(Q(home.Path("tmp_upload.wcs"))));
+}
+
+// The announced name while the data arrive, numbered when taken; after the save, the file that
+// holds them. A name the system refuses (too long here: tests run as root, which ignores a
+// folder's permissions) is reported in a box that says why and names the file with the data,
+// moved where the next upload cannot overwrite them.
+TEST_F(MainWindowDisplay, UploadNameThatCannotBeTakenIsReportedWithTheFileHoldingTheData)
+{
+    Open();
+    window->m_nMode = 1;
+    window->m_nProtocol = 2;
+    window->m_strUploadFolder = Q(home.dir());
+    home.WriteFile("log.txt", "old");
+    home.WriteFile("tmp_upload.wcs", "data");
+    std::strcpy(window->Session()->m_szRecvName, "log.txt");
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
+    EXPECT_EQ(window->m_pathLine->text(), Q(home.Path("log(1).txt")));
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0, 0);
+    EXPECT_EQ(window->m_pathLine->text(), Q(home.Path("log(1).txt")));
+    EXPECT_EQ(home.ReadFile("log(1).txt"), "data");
+    EXPECT_TRUE(modal.boxes.empty());
+
+    const std::string tooLong(PATH_FIELD - 2, 'n');   // past the 255 bytes a name may have
+    home.WriteFile("tmp_upload.wcs", "new data");
+    std::strcpy(window->Session()->m_szRecvName, tooLong.c_str());
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
+    platform::SendMessage(window->MessageTarget(), UM_UPLOAD_SAVED, 0, 0);
+    const std::string kept = home.Path("tmp_upload(1).wcs");
+    EXPECT_EQ(home.ReadFile("tmp_upload(1).wcs"), "new data");
+    EXPECT_FALSE(QFile::exists(Q(home.Path("tmp_upload.wcs"))));
+    EXPECT_EQ(window->m_pathLine->text(), Q(kept));
+    EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{
+                               {Q("The upload could not be named \"" + tooLong + "\": " +
+                                  std::strerror(ENAMETOOLONG) + ".\nThe data are in " + kept + "."),
+                                "Error"}}));
 }
 
 TEST_F(MainWindowDisplay, FileChoiceByProtocolAndMode)

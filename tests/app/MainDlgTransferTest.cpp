@@ -134,7 +134,8 @@ TEST_F(MainWindowTransfer, YmodemUploadTakesTheAnnouncedNameNumberedWhenTaken)
         RunTransfer([&](Box& box) { SendYmodemUpload(box, "log.txt", blocks, 2000); });
         EXPECT_EQ(statusWhileRunning, "Uploading..");
         EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{{"Upload Success", "Success"}}));
-        EXPECT_EQ(window->m_pathLine->text(), Q(folder + "/log.txt"));
+        // The path line names the file that holds the data, numbered as stored.
+        EXPECT_EQ(window->m_pathLine->text(), Q(folder + "/" + expected));
         const Bytes all = XmodemUploadBox::Joined(blocks, blocks.size());
         EXPECT_EQ(home.ReadFile(std::string("up/") + expected), std::string(all.begin(), all.begin() + 2000));
     }

@@ -266,6 +266,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A name longer than the PC's header field: the PC refuses the header every time and keeps
 // asking; the box gives up after ten tries; only a stop ends the PC's wait.
+// Every numbered form of the announced name is taken: the upload ends with status 5 and a
+// message that says why and names the file that holds the data, which the next upload,
+// writing tmp_upload.wcs again, leaves alone.
+TEST(BoxHeaderNameTaken, DataAreKeptWhereTheNextUploadCannotOverwriteThem)
+{
+    BoxRig rig;
+    ASSERT_TRUE(rig.StartBox({"--header-name", "log.txt", "--sample-size", "2000"}));
+    const std::string in = rig.Folder("in");
+    WriteWholeFile(in + "/log.txt", "older");
+    for (int n = 1; n <= 999; ++n)
+        WriteWholeFile(in + "/log(" + std::to_string(n) + ").txt", "older");
+    ChildProcess xfer(rig.Xfer({"upload", "--protocol", "ymodem", in}));
+    EXPECT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_NOT_NAMED) << xfer.Stderr();
+    EXPECT_EQ(xfer.Stdout(), "Upload Success\n");
+    const std::string kept = in + "/tmp_upload(1).wcs";
+    EXPECT_NE(xfer.Stderr().find("The upload could not be named \"log.txt\": log(1).txt to "
+                                 "log(999).txt are all taken.\nThe data are in " + kept + ".\n"),
+              std::string::npos)
+        << xfer.Stderr();
+    EXPECT_EQ(ReadWholeFile(kept).size(), 2000u);
+    EXPECT_FALSE(std::filesystem::exists(in + "/tmp_upload.wcs"));
+    EXPECT_EQ(ReadWholeFile(in + "/log(999).txt"), "older");
+    rig.StopBox(SIGTERM);
+}
+
 TEST(BoxHeaderNameTooLong, PcRefusesTheHeaderAndKeepsWaiting)
 {
     BoxRig rig;

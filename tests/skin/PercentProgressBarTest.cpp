@@ -122,6 +122,35 @@ TEST_F(PercentBar, RampNeverHasMoreStepsThanTheLargestChannelDifference)
     }
 }
 
+// A padded last block takes the position past the top: the bar is full, every column of the
+// ramp shows, and the percentage is the one computed. Coming from 99, as a transfer does.
+TEST_F(PercentBar, PositionPastTheTopShowsAFullBarAndThePercentageAsComputed)
+{
+    for (int beyond : {101, 102, 250}) {
+        SCOPED_TRACE(beyond);
+        Paint(99);
+        bar.SetPos(beyond);
+        const QImage image = Render(bar);
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(image.pixel(x, 0), Ramp(x).rgb()) << "column " << x;
+        EXPECT_GT(CountColor(image, ToQColor(kOverBar)), 20);
+        EXPECT_EQ(CountColor(image, ToQColor(kOverBackground)), 0);
+        EXPECT_EQ(bar.text(), QString("%1%").arg(beyond));
+        EXPECT_EQ(bar.accessibleName(), bar.text());
+        EXPECT_EQ(bar.value(), 100);
+    }
+    // Back within the range, by SetPos or by the plain value, the position is the one set.
+    bar.SetPos(100);
+    EXPECT_EQ(bar.text(), "100%");
+    bar.SetPos(101);
+    bar.setValue(40);
+    EXPECT_EQ(bar.text(), "40%");
+    bar.SetPos(101);
+    bar.SetPos(30);
+    EXPECT_EQ(bar.text(), "30%");
+    EXPECT_EQ(bar.accessibleName(), "30%");
+}
+
 TEST_F(PercentBar, PositionOutsideTheRangeShowsOnlyTheBackground)
 {
     bar.setValue(40);

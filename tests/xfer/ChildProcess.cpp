@@ -69,7 +69,10 @@ ChildProcess::ChildProcess(const ChildLaunch& launch)
         posix_spawn_file_actions_addopen(&actions, 1, launch.captureStdout ? m_outPath.c_str() : "/dev/null",
                                          O_WRONLY | O_TRUNC, 0600);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), O_WRONLY | O_TRUNC, 0600);
+    if (launch.io >= 0 && launch.stderrToIo)
+        posix_spawn_file_actions_adddup2(&actions, launch.io, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), O_WRONLY | O_TRUNC, 0600);
     if (!launch.workDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
     // Signals blocked by the test runner must not stay blocked in the child.

@@ -15,6 +15,7 @@ struct ChildLaunch {
     std::vector<std::string> env;     // NAME=value added to the test's environment
     int io = -1;                      // descriptor for stdin and stdout; -1 gives /dev/null
     bool captureStdout = true;        // when io is -1
+    bool stderrToIo = false;          // with io: stderr goes there too, not to Stderr()
 };
 
 class ChildProcess {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,26 +145,89 @@ TEST(SaveUpload, RenamesTheTemporaryFileAndKeepsExistingOnes)
     Scratch folder;
     folder.Put("log.txt", "old");
     folder.Put(UPLOAD_TEMP_NAME, "new data");
-    EXPECT_EQ(SaveUpload(folder.dir(), "log.txt"), folder.dir() + "/log(1).txt");
+    EXPECT_EQ(ExpectedUploadPath(folder.dir(), "log.txt"), folder.dir() + "/log(1).txt");
+    const SavedUpload saved = SaveUpload(folder.dir(), "log.txt");
+    EXPECT_EQ(saved.path, folder.dir() + "/log(1).txt");
+    EXPECT_EQ(saved.problem, "");
     EXPECT_EQ(Contents(folder.dir() + "/log(1).txt"), "new data");
     EXPECT_EQ(Contents(folder.dir() + "/log.txt"), "old");
     EXPECT_FALSE(fs::exists(folder.dir() + "/" + UPLOAD_TEMP_NAME));
-}
-
-TEST(SaveUpload, UnusableNameKeepsTheDataInTheTemporaryFile)
-{
-    Scratch folder;
-    folder.Put(UPLOAD_TEMP_NAME, "data");
-    EXPECT_EQ(SaveUpload(folder.dir(), ".."), "");
-    EXPECT_EQ(Contents(folder.dir() + "/" + UPLOAD_TEMP_NAME), "data");
 }
 
 TEST(SaveUpload, AnnouncedTemporaryNameGetsNumbered)
 {
     Scratch folder;
     folder.Put(UPLOAD_TEMP_NAME, "data");
-    EXPECT_EQ(SaveUpload(folder.dir(), UPLOAD_TEMP_NAME), folder.dir() + "/tmp_upload(1).wcs");
+    const SavedUpload saved = SaveUpload(folder.dir(), UPLOAD_TEMP_NAME);
+    EXPECT_EQ(saved.path, folder.dir() + "/tmp_upload(1).wcs");
+    EXPECT_EQ(saved.problem, "");
     EXPECT_EQ(Contents(folder.dir() + "/tmp_upload(1).wcs"), "data");
+}
+
+struct UnnamedCase {
+    const char* name;
+    std::string announced;
+    std::vector<std::string> present;   // entries in the folder beside the temporary file
+    std::string problem;
+    std::string kept;                   // where the data go
+};
+
+class SaveUploadUnnamed : public testing::TestWithParam<UnnamedCase> {};
+
+// A name that cannot be taken: the data move out of the way of the next upload, which would
+// truncate tmp_upload.wcs, to a numbered form of its name that nothing else writes; the
+// reason is the system's. (Tests run as root, which ignores a folder's write permission, so
+// the rename is made to fail by a name too long for the file system.)
+TEST_P(SaveUploadUnnamed, MovesTheDataOutOfTheNextUploadsWay)
+{
+    const UnnamedCase& c = GetParam();
+    Scratch folder;
+    for (const std::string& entry : c.present)
+        folder.Put(entry, "older");
+    folder.Put(UPLOAD_TEMP_NAME, "data");
+    const SavedUpload saved = SaveUpload(folder.dir(), c.announced);
+    EXPECT_EQ(saved.problem, c.problem);
+    EXPECT_EQ(saved.path, folder.dir() + "/" + c.kept);
+    EXPECT_EQ(Contents(folder.dir() + "/" + c.kept), "data");
+    EXPECT_FALSE(fs::exists(folder.dir() + "/" + UPLOAD_TEMP_NAME));
+    for (const std::string& entry : c.present)
+        EXPECT_EQ(Contents(folder.dir() + "/" + entry), "older") << entry;
+    EXPECT_EQ(UnnamedUploadMessage(c.announced, saved),
+              "The upload could not be named \"" + c.announced + "\": " + c.problem +
+                  ".\nThe data are in " + folder.dir() + "/" + c.kept + ".");
+}
+
+std::vector<std::string> AllNumbered(const std::string& name)
+{
+    std::vector<std::string> names = {name};
+    for (int n = 1; n <= UPLOAD_NUMBER_LIMIT; ++n)
+        names.push_back(NumberedName(name, n));
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveUploadUnnamed,
+    testing::Values(
+        UnnamedCase{"NameTooLong", std::string(300, 'n') + ".bin", {}, std::strerror(ENAMETOOLONG),
+                    "tmp_upload(1).wcs"},
+        UnnamedCase{"NumberedFormTaken", std::string(300, 'n'), {"tmp_upload(1).wcs"},
+                    std::strerror(ENAMETOOLONG), "tmp_upload(2).wcs"},
+        UnnamedCase{"NoUsableName", "..", {}, "the box announced no usable file name",
+                    "tmp_upload(1).wcs"},
+        UnnamedCase{"EveryNumberTaken", "a.log", AllNumbered("a.log"),
+                    "a(1).log to a(999).log are all taken", "tmp_upload(1).wcs"}),
+    [](const testing::TestParamInfo<UnnamedCase>& info) { return info.param.name; });
+
+// Should even the numbered names be out of reach, the message says the data are still in the
+// temporary file and that the next upload overwrites it.
+TEST(SaveUpload, DataLeftInTheTemporaryFileAreToldToBeMoved)
+{
+    const std::string folder = "/d/up";
+    const SavedUpload saved{folder + "/" + UPLOAD_TEMP_NAME, "Read-only file system"};
+    EXPECT_EQ(UnnamedUploadMessage("log.txt", saved),
+              "The upload could not be named \"log.txt\": Read-only file system.\n"
+              "The data are in /d/up/tmp_upload.wcs.\n"
+              "Move it before the next upload, which overwrites it.");
 }
 
 TEST(DiscardUpload, DeletesOnlyTheTemporaryFile)

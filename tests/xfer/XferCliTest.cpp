@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 TEST(XferCli, HelpDocumentsCommandsOptionsAndStatuses)
 {
@@ -61,6 +62,27 @@ TEST(XferCli, StartTimeoutEndsTheWaitWithStatus10)
                                  ": switch the box off and on; Ctrl-C stops (giving up after 5 s)\n"
                                  "COM1 (" + device + "): the box did not start within 5 s\n");
     EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
+}
+
+// A folder where an X-Modem upload expects a file name would have become "FOLDER.bin" beside
+// it, or a hidden ".bin" inside it: refused with the reason before the port is opened.
+TEST(XferCli, XmodemUploadIntoAFolderIsRefusedWithTheReason)
+{
+    XferRig rig;
+    const std::string folder = rig.Folder("in");
+    for (const std::string& target : {folder, folder + "/", rig.home().Path("new") + "/"}) {
+        SCOPED_TRACE(target);
+        ChildProcess xfer(rig.Xfer({"upload", "--protocol", "xmodem", "--port", "1", target}));
+        EXPECT_EQ(xfer.Wait(30), EXIT_XFER_FILE);
+        const std::string example =
+            target + (target.ends_with('/') ? "" : "/") + "dump.bin";
+        EXPECT_EQ(xfer.Stderr(), target + " names a folder: an X-Modem upload receives into a "
+                                          "file; give a file name, such as " + example + "\n");
+        EXPECT_EQ(xfer.Stdout(), "");
+        EXPECT_TRUE(FolderEntries(folder).empty());
+        EXPECT_FALSE(std::filesystem::exists(folder + ".bin"));
+        EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
+    }
 }
 
 struct StopCase {

@@ -29,6 +29,8 @@ CXferClient::~CXferClient() = default;
 
 int CXferClient::Run(const std::function<bool()>& stopRequested)
 {
+    if (!TargetIsUsable())
+        return EXIT_XFER_FILE;
     if (!OpenPort())
         return EXIT_XFER_PORT;
     if (!StartTransfer())
@@ -42,6 +44,22 @@ int CXferClient::Run(const std::function<bool()>& stopRequested)
     if (m_bPortLost && status != EXIT_XFER_SUCCESS)
         ReportPortFailure("was lost");
     return status;
+}
+
+// An X-Modem upload receives into a file, and ".bin" is added to a name without it: a folder
+// named there would give "FOLDER.bin" beside it, or a hidden ".bin" inside it for "FOLDER/",
+// which nobody means. Refused before the port is opened.
+bool CXferClient::TargetIsUsable() const
+{
+    const std::string& target = m_options.target;
+    if (m_options.direction != XferDirection::Upload || m_options.protocol != PROTOCOL_XMODEM ||
+        (!target.ends_with('/') && !platform::IsFolder(target)))
+        return true;
+    const std::string example = target + (target.ends_with('/') ? "" : "/") + "dump.bin";
+    std::fprintf(m_err, "%s names a folder: an X-Modem upload receives into a file; give a file "
+                        "name, such as %s\n",
+                 target.c_str(), example.c_str());
+    return false;
 }
 
 // 1. Settings from "Serial.ini", 2. the command line's choices over them, 3. connect.
@@ -192,7 +210,7 @@ void CXferClient::GiveUpStartWait()
 int CXferClient::FinalStatus() const
 {
     if (m_result == RESULT_SUCCESS) {
-        const bool unnamed = IsYmodemUpload() && m_strSavedPath.empty();
+        const bool unnamed = IsYmodemUpload() && !m_bUploadNamed;
         return unnamed ? EXIT_XFER_NOT_NAMED : EXIT_XFER_SUCCESS;
     }
     if (m_bPortLost)
@@ -260,10 +278,10 @@ void CXferClient::OnTransferResult(std::uint16_t code)
 void CXferClient::OnUploadFileName()
 {
     m_strUploadName.assign(m_session.m_szRecvName, strnlen(m_session.m_szRecvName, PATH_FIELD));
-    std::string name = UploadEntryName(m_strUploadName);
+    const std::string expected = ExpectedUploadPath(m_strUploadFolder, m_strUploadName);
     m_progress.Finish();
-    if (!name.empty())
-        std::fprintf(m_err, "Receiving %s\n", JoinUploadPath(m_strUploadFolder, name).c_str());
+    if (!expected.empty())
+        std::fprintf(m_err, "Receiving %s\n", expected.c_str());
 }
 
 void CXferClient::OnUploadSaved(WPARAM result)
@@ -275,12 +293,12 @@ void CXferClient::OnUploadSaved(WPARAM result)
             std::fprintf(m_err, "could not delete %s\n", m_strFilePath.c_str());
         return;
     }
-    m_strSavedPath = SaveUpload(m_strUploadFolder, m_strUploadName);
-    if (m_strSavedPath.empty())
-        std::fprintf(m_err, "could not name the upload \"%s\"; the data are in %s\n",
-                     m_strUploadName.c_str(), m_strFilePath.c_str());
+    const SavedUpload saved = SaveUpload(m_strUploadFolder, m_strUploadName);
+    m_bUploadNamed = saved.problem.empty();
+    if (m_bUploadNamed)
+        std::fprintf(m_err, "Saved %s\n", saved.path.c_str());
     else
-        std::fprintf(m_err, "Saved %s\n", m_strSavedPath.c_str());
+        std::fprintf(m_err, "%s\n", UnnamedUploadMessage(m_strUploadName, saved).c_str());
 }
 
 // The usual cause is a file that is no image (or the wrong protocol chosen on the box): its

@@ -28,6 +28,7 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    bool TargetIsUsable() const;
     bool OpenPort();
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
@@ -52,11 +53,11 @@ private:
     std::string m_strFilePath;
     std::string m_strUploadFolder;
     std::string m_strUploadName;
-    std::string m_strSavedPath;
     std::optional<std::uint16_t> m_result;
     int m_nPort = 0;
     bool m_bStopping = false;
     bool m_bPortLost = false;   // the device went away during the transfer
+    bool m_bUploadNamed = false;   // a Y-Modem upload's data took the announced name
     bool m_bStartTimedOut = false;   // --start-timeout passed before the box started
     // Last member: destroyed first, while the handlers above are still usable.
     CCommSession m_session;
