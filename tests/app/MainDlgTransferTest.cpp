@@ -210,6 +210,8 @@ TEST_F(MainWindowTransfer, StartWaitNoticeSaysWhatItWaitsFor)
         window.reset();
         modal = ScriptedModalUi();
     }
+}
+
 // The box ends after fewer bytes than its block 1 announced (a file that is no image): one
 // block's wait later "No Send Data", and the partial file is gone.
 TEST_F(MainWindowTransfer, XmodemUploadOfAShortImageFailsAndLeavesNoFile)
