@@ -16,6 +16,10 @@ public:
     // A progress message: `done` of `total` bytes at time `now`. A total of 0 is ignored.
     void Update(std::uint32_t done, std::uint32_t total, Clock::time_point now);
 
+    // Notes when the transfer's first update came, for the rate, without showing anything
+    // (a view that draws the line itself calls this and Format).
+    void Track(std::uint32_t done, Clock::time_point now);
+
     // Ends a line drawn in place, so that the next text starts on a line of its own.
     void Finish();
 

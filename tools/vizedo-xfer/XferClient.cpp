@@ -6,20 +6,42 @@
 #include "platform/PortFailure.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
+#include "tools/vizedo-xfer/BenchPlan.h"
+#include "tools/vizedo-xfer/ConsoleReporter.h"
+#include "tools/vizedo-xfer/Sha256.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
 constexpr const char* SETTINGS_FILE = "Serial.ini";
 constexpr unsigned WAIT_STEP_MS = 100;
 
+// The size of a file a transfer ended with; 0 when it cannot be found.
+std::uint64_t FileBytes(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
 }  // namespace
 
 CXferClient::CXferClient(const XferOptions& options, std::FILE* out, std::FILE* err,
                          bool interactive)
-    : m_options(options), m_out(out), m_err(err), m_progress(err, interactive), m_session(this)
+    : m_options(options),
+      m_port(SinglePort(options)),
+      m_ownReporter(std::make_unique<CConsoleReporter>(out, err, interactive)),
+      m_reporter(*m_ownReporter),
+      m_session(this)
+{
+}
+
+CXferClient::CXferClient(const XferOptions& options, const XferPort& port,
+                         CXferReporter& reporter)
+    : m_options(options), m_port(port), m_reporter(reporter), m_session(this)
 {
 }
 
@@ -27,18 +49,49 @@ CXferClient::~CXferClient() = default;
 
 int CXferClient::Run(const std::function<bool()>& stopRequested)
 {
-    if (!OpenPort())
-        return EXIT_XFER_PORT;
-    if (!StartTransfer())
-        return EXIT_XFER_FILE;
-    WaitForWorker(stopRequested);
-    if (!m_session.m_pPort->m_bOpen)
-        m_bPortLost = true;
-    m_session.Disconnect();
-    const int status = FinalStatus();
-    if (m_bPortLost && status != EXIT_XFER_SUCCESS)
-        ReportPortFailure("was lost");
+    m_outcome.started = std::chrono::system_clock::now();
+    m_openedAt = std::chrono::steady_clock::now();
+    int status = EXIT_XFER_PORT;
+    if (OpenPort()) {
+        status = EXIT_XFER_FILE;
+        if (StartTransfer()) {
+            m_reporter.Started();
+            WaitForWorker(stopRequested);
+            if (!m_session.m_pPort->m_bOpen)
+                m_bPortLost = true;
+            m_session.Disconnect();
+            status = FinalStatus();
+            if (m_bPortLost && status != EXIT_XFER_SUCCESS)
+                ReportPortFailure("was lost");
+        }
+    }
+    RecordOutcome(status);
+    m_reporter.Ended(m_outcome);
     return status;
+}
+
+void CXferClient::RecordOutcome(int status)
+{
+    const auto end = m_resultAt.value_or(std::chrono::steady_clock::now());
+    m_outcome.status = status;
+    m_outcome.result = m_result && status == ExitStatusForResult(*m_result)
+        ? ResultWords(*m_result, m_options.direction)
+        : StatusWords(status, m_options.direction);
+    if (m_port.numbered)
+        m_outcome.port = m_nPort;
+    m_outcome.device = platform::ComDevicePath(m_nPort);
+    m_outcome.file = m_strSavedPath.empty() ? m_strFilePath : m_strSavedPath;
+    m_outcome.bytes = status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED
+        ? FileBytes(m_outcome.file)
+        : m_bytesDone;
+    m_outcome.seconds = std::chrono::duration<double>(end - m_openedAt).count();
+    if (status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED)
+        m_outcome.sha256 = FileSha256(m_outcome.file);
+}
+
+std::string CXferClient::PortName() const
+{
+    return m_port.name.empty() ? "COM" + std::to_string(m_nPort) : m_port.name;
 }
 
 // 1. Settings from "Serial.ini", 2. the command line's choices over them, 3. connect.
@@ -46,11 +99,11 @@ bool CXferClient::OpenPort()
 {
     m_session.LoadSettings(SETTINGS_FILE);
     CCommPort& port = *m_session.m_pPort;
-    int n = m_options.port.value_or(port.m_nPort);
-    if (!m_options.device.empty()) {
-        if (n < 1 || n > 9)
+    int n = m_port.number != 0 ? m_port.number : port.m_nPort;
+    if (!m_port.device.empty()) {
+        if (m_port.number == 0 && (n < 1 || n > 9))
             n = 1;
-        platform::SetComDeviceOverride(n, m_options.device);
+        platform::SetComDeviceOverride(n, m_port.device);
     }
     DCB dcb = port.m_dcb;
     dcb.BaudRate = m_options.baud.value_or(dcb.BaudRate);
@@ -68,11 +121,11 @@ bool CXferClient::OpenPort()
 void CXferClient::ReportPortFailure(const char* what) const
 {
     const platform::PortFailure failure = m_session.m_pPort->LastFailure();
-    std::fprintf(m_err, "COM%d (%s) %s: %s\n", m_nPort, platform::ComDevicePath(m_nPort).c_str(),
-                 what, platform::PortFailureReason(failure).c_str());
+    m_reporter.Notice(PortName() + " (" + platform::ComDevicePath(m_nPort) + ") " + what + ": " +
+                      platform::PortFailureReason(failure));
     const std::string remedy = platform::PortFailureRemedy(failure);
     if (!remedy.empty())
-        std::fprintf(m_err, "%s\n", remedy.c_str());
+        m_reporter.Notice(remedy);
 }
 
 // The target as the main window builds it, then the session's start.
@@ -80,23 +133,24 @@ bool CXferClient::StartTransfer()
 {
     int started = 0;
     if (m_options.direction == XferDirection::Download) {
-        m_strFilePath = m_options.target;
+        m_strFilePath = m_port.target;
         started = m_session.StartDownload(m_strFilePath.c_str(), m_options.protocol);
     } else {
         if (m_options.protocol == PROTOCOL_YMODEM) {
-            m_strUploadFolder = m_options.target;
+            m_strUploadFolder = m_port.target;
             m_strFilePath = JoinUploadPath(m_strUploadFolder, UPLOAD_TEMP_NAME);
         } else {
-            m_strFilePath = WithBinExtension(m_options.target);
+            m_strFilePath = WithBinExtension(m_port.target);
         }
         started = m_session.StartUpload(m_strFilePath.c_str(), m_options.protocol);
     }
     if (!started) {
-        std::fprintf(m_err, "Not Find - DownLoad File!!\n%s\n", m_strFilePath.c_str());
+        m_reporter.Notice("Not Find - DownLoad File!!");
+        m_reporter.Notice(m_strFilePath);
         const std::string problem = platform::FileProblem(
             m_strFilePath.c_str(), m_options.direction == XferDirection::Upload);
         if (!problem.empty())
-            std::fprintf(m_err, "%s: %s\n", m_strFilePath.c_str(), problem.c_str());
+            m_reporter.Notice(m_strFilePath + ": " + problem);
     }
     return started != 0;
 }
@@ -126,15 +180,15 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
     platform::PumpMessages();
     if (worker != nullptr)
         platform::CloseThreadHandle(worker);
-    m_progress.Finish();
+    m_reporter.EndProgress();
 }
 
 void CXferClient::Stop(const char* notice)
 {
     m_bStopping = true;
-    m_progress.Finish();
+    m_reporter.EndProgress();
     if (notice != nullptr)
-        std::fprintf(m_err, "%s\n", notice);
+        m_reporter.Notice(notice);
     if (m_options.direction == XferDirection::Download)
         m_session.StopDownload();
     else
@@ -164,12 +218,10 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case UM_SEND_PROGRESS:
     case UM_RECEIVE_PROGRESS:
-        m_progress.Update(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam),
-                          CProgressMeter::Clock::now());
+        OnProgress(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
         break;
     case UM_WAIT_NOTICE:
-        m_progress.Finish();
-        std::fprintf(m_err, "Wait a Moment....\n");
+        m_reporter.Notice("Wait a Moment....");
         break;
     case UM_UPLOAD_FILENAME:
         OnUploadFileName();
@@ -183,28 +235,32 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The worker's closing message carries zeros: the count of the last block stays.
+void CXferClient::OnProgress(std::uint32_t done, std::uint32_t total)
+{
+    if (total != 0)
+        m_bytesDone = done;
+    m_reporter.Progress(done, total);
+}
+
 void CXferClient::OnTransferResult(std::uint16_t code)
 {
     m_result = code;
-    m_progress.Finish();
+    m_resultAt = std::chrono::steady_clock::now();
+    m_reporter.EndProgress();
     // The stop that follows a lost device is the tool's, not the user's: the reason says more.
     if (code == RESULT_STOPPED && m_bPortLost)
         return;
-    const char* text = ResultText(code, m_options.direction);
-    if (text != nullptr)
-        std::fprintf(m_out, "%s\n", text);
-    else
-        std::fprintf(m_out, "Unknown result 0x%04X\n", static_cast<unsigned>(code));
-    std::fflush(m_out);
+    m_reporter.Result(ResultWords(code, m_options.direction));
 }
 
 void CXferClient::OnUploadFileName()
 {
     m_strUploadName.assign(m_session.m_szRecvName, strnlen(m_session.m_szRecvName, PATH_FIELD));
     std::string name = UploadEntryName(m_strUploadName);
-    m_progress.Finish();
+    m_reporter.EndProgress();
     if (!name.empty())
-        std::fprintf(m_err, "Receiving %s\n", JoinUploadPath(m_strUploadFolder, name).c_str());
+        m_reporter.Notice("Receiving " + JoinUploadPath(m_strUploadFolder, name));
 }
 
 void CXferClient::OnUploadSaved(WPARAM result)
@@ -213,15 +269,15 @@ void CXferClient::OnUploadSaved(WPARAM result)
         return;
     if (result != 0) {
         if (!DiscardUpload(m_strUploadFolder))
-            std::fprintf(m_err, "could not delete %s\n", m_strFilePath.c_str());
+            m_reporter.Notice("could not delete " + m_strFilePath);
         return;
     }
     m_strSavedPath = SaveUpload(m_strUploadFolder, m_strUploadName);
     if (m_strSavedPath.empty())
-        std::fprintf(m_err, "could not name the upload \"%s\"; the data are in %s\n",
-                     m_strUploadName.c_str(), m_strFilePath.c_str());
+        m_reporter.Notice("could not name the upload \"" + m_strUploadName +
+                          "\"; the data are in " + m_strFilePath);
     else
-        std::fprintf(m_err, "Saved %s\n", m_strSavedPath.c_str());
+        m_reporter.Notice("Saved " + m_strSavedPath);
 }
 
 bool CXferClient::IsYmodemUpload() const
