@@ -22,6 +22,8 @@ CBenchBoard::CBenchBoard(std::FILE* view, std::FILE* summary, bool interactive, 
 {
     const auto now = Clock::now();
     for (PortId& id : ports) {
+        m_nameWidth = std::max(m_nameWidth, static_cast<int>(id.name.size()));
+        m_deviceWidth = std::max(m_deviceWidth, static_cast<int>(id.device.size()));
         PortLine line;
         line.id = std::move(id);
         line.since = now;
@@ -121,9 +123,6 @@ void CBenchBoard::Redraw()
 
 std::string CBenchBoard::LineText(const PortLine& port, Clock::time_point now) const
 {
-    char head[160];
-    std::snprintf(head, sizeof head, "%-8s %-20s ", port.id.name.c_str(),
-                  port.id.device.c_str());
     std::string state;
     switch (port.state) {
     case State::Opening:
@@ -148,7 +147,7 @@ std::string CBenchBoard::LineText(const PortLine& port, Clock::time_point now) c
     if (m_repeat)
         state += "  [" + std::to_string(port.succeeded) + " ok, " +
                  std::to_string(port.failed) + " failed]";
-    return head + state;
+    return Columns(port.id.name, port.id.device) + " " + state;
 }
 
 std::string CBenchBoard::TotalText() const
@@ -168,12 +167,24 @@ std::string CBenchBoard::TotalText() const
     return text;
 }
 
+// The port's name and device, padded to the longest of each.
+std::string CBenchBoard::Columns(const std::string& name, const std::string& device) const
+{
+    std::string text = name;
+    text.resize(std::max(text.size(), static_cast<std::size_t>(m_nameWidth)), ' ');
+    text += " " + device;
+    text.resize(std::max(text.size(), static_cast<std::size_t>(m_nameWidth + 1 + m_deviceWidth)),
+                ' ');
+    return text;
+}
+
 void CBenchBoard::PrintSummary()
 {
     Redraw();
     std::lock_guard lock(m_lock);
-    std::fprintf(m_summary, "\n%-8s %-20s %-26s %10s %9s %11s %7s%s\n", "port", "device",
-                 "result", "bytes", "time", "rate", "retries", m_repeat ? "  boxes" : "");
+    std::fprintf(m_summary, "\n%s %-26s %10s %9s %11s %7s%s\n",
+                 Columns("port", "device").c_str(), "result", "bytes", "time", "rate", "retries",
+                 m_repeat ? "  boxes" : "");
     for (const PortLine& port : m_ports)
         PrintRow(port);
     std::vector<std::string> failedNames;
@@ -199,8 +210,8 @@ void CBenchBoard::PrintSummary()
 void CBenchBoard::PrintRow(const PortLine& port)
 {
     if (!port.last) {
-        std::fprintf(m_summary, "%-8s %-20s %-26s\n", port.id.name.c_str(),
-                     port.id.device.c_str(), "no transfer");
+        std::fprintf(m_summary, "%s %s\n", Columns(port.id.name, port.id.device).c_str(),
+                     "no transfer");
         return;
     }
     const TransferOutcome& last = *port.last;
@@ -209,8 +220,8 @@ void CBenchBoard::PrintRow(const PortLine& port)
     if (m_repeat)
         boxes = "  " + std::to_string(port.succeeded) + " ok, " + std::to_string(port.failed) +
                 " failed";
-    std::fprintf(m_summary, "%-8s %-20s %-26s %10llu %7.1f s %7.0f B/s %7u%s\n",
-                 port.id.name.c_str(), last.device.c_str(), last.result.c_str(),
+    std::fprintf(m_summary, "%s %-26s %10llu %7.1f s %7.0f B/s %7u%s\n",
+                 Columns(port.id.name, port.id.device).c_str(), last.result.c_str(),
                  static_cast<unsigned long long>(last.bytes), last.seconds, rate, last.retries,
                  boxes.c_str());
 }

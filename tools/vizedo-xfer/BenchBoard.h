@@ -59,6 +59,7 @@ private:
 
     std::string LineText(const PortLine& port, Clock::time_point now) const;
     std::string TotalText() const;
+    std::string Columns(const std::string& name, const std::string& device) const;
     void Event(const PortLine& port, const std::string& text);
     void PrintRow(const PortLine& port);
     void PrintFailure(const PortLine& port);
@@ -70,4 +71,6 @@ private:
     bool m_repeat;
     std::vector<PortLine> m_ports;
     bool m_drawn = false;
+    int m_nameWidth = 4;      // "port"
+    int m_deviceWidth = 6;    // "device"
 };

@@ -85,6 +85,7 @@ void CXferClient::RecordOutcome(int status)
         ? FileBytes(m_outcome.file)
         : m_bytesDone;
     m_outcome.seconds = std::chrono::duration<double>(end - m_openedAt).count();
+    m_outcome.retries = m_session.m_nRetries;
     if (status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED)
         m_outcome.sha256 = FileSha256(m_outcome.file);
 }
