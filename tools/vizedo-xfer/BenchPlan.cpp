@@ -23,14 +23,17 @@ std::vector<XferPort> NamedPorts(const XferOptions& options)
     return ports;
 }
 
-// What the port leads to, links followed, so that two names of one device are seen as one.
-std::string DeviceIdentity(const XferPort& port)
+std::string Resolved(const std::string& path)
 {
-    const std::string path = port.device.empty() ? platform::ComDevicePath(port.number)
-                                                 : port.device;
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
     return error ? path : resolved.string();
+}
+
+// What the port leads to, links followed, so that two names of one device are seen as one.
+std::string DeviceIdentity(const XferPort& port)
+{
+    return port.device.empty() ? ComPortDevice(port.number) : Resolved(port.device);
 }
 
 bool FindTwice(const std::vector<XferPort>& ports, std::string* error)
@@ -84,6 +87,11 @@ bool GiveTargets(const XferOptions& options, std::vector<XferPort>* ports, std::
 }
 
 }  // namespace
+
+std::string ComPortDevice(int number)
+{
+    return Resolved(platform::ComDevicePath(number));
+}
 
 XferPort SinglePort(const XferOptions& options)
 {

@@ -16,6 +16,10 @@ constexpr int DEVICE_NUMBER_BASE = 1000;
 // The one port of a run that names at most one: its COM number or device, else Serial.ini's.
 XferPort SinglePort(const XferOptions& options);
 
+// The device a COM number leads to, its links followed ("/dev/ttyUSB0" rather than
+// "dosdevices/com3"), or the path as it stands when it leads nowhere.
+std::string ComPortDevice(int number);
+
 enum class PlanOutcome { Ready, BadArguments, BadFolder };
 
 // Fills `ports`; otherwise `error` says what is wrong: the same device named twice (two ports

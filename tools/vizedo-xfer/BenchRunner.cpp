@@ -1,6 +1,5 @@
 #include "tools/vizedo-xfer/BenchRunner.h"
 
-#include "platform/ComPorts.h"
 #include "tools/vizedo-xfer/BenchBoard.h"
 #include "tools/vizedo-xfer/BenchPlan.h"
 #include "tools/vizedo-xfer/BenchPortReporter.h"
@@ -23,8 +22,7 @@ std::vector<CBenchBoard::PortId> PortIds(const std::vector<XferPort>& ports)
 {
     std::vector<CBenchBoard::PortId> ids;
     for (const XferPort& port : ports)
-        ids.push_back({port.name, port.device.empty() ? platform::ComDevicePath(port.number)
-                                                      : port.device});
+        ids.push_back({port.name, port.device.empty() ? ComPortDevice(port.number) : port.device});
     return ids;
 }
 

@@ -79,7 +79,7 @@ void CXferClient::RecordOutcome(int status)
         : StatusWords(status, m_options.direction);
     if (m_port.numbered)
         m_outcome.port = m_nPort;
-    m_outcome.device = platform::ComDevicePath(m_nPort);
+    m_outcome.device = m_port.device.empty() ? ComPortDevice(m_nPort) : m_port.device;
     m_outcome.file = m_strSavedPath.empty() ? m_strFilePath : m_strSavedPath;
     m_outcome.bytes = status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED
         ? FileBytes(m_outcome.file)
