@@ -37,6 +37,7 @@ void CBenchBoard::Started(std::size_t index)
     PortLine& port = m_ports[index];
     port.state = State::Waiting;
     port.since = Clock::now();
+    port.notes.clear();
     port.meter = CProgressMeter(nullptr, false);
     port.done = port.total = 0;
     port.tenthShown = -1;
@@ -126,7 +127,8 @@ std::string CBenchBoard::LineText(const PortLine& port, Clock::time_point now) c
     std::string state;
     switch (port.state) {
     case State::Opening:
-        state = "opening";
+        // Until the port opens, why it does not.
+        state = port.notes.empty() ? "opening" : port.notes.front();
         break;
     case State::Waiting:
         state = "waiting for the box " + Duration(now - port.since);

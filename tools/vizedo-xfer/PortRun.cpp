@@ -44,8 +44,12 @@ void CPortRun::Run(const std::function<bool()>& stopRequested)
                 m_status = status;
         }
         m_retrying = status == EXIT_XFER_PORT;
-        if (!GoesOn(status, boxes, stopRequested))
+        if (!GoesOn(status, boxes, stopRequested)) {
+            // A port that never opened in all that time has failed, though it met no box.
+            if (boxes == 0 && m_retrying)
+                m_status = EXIT_XFER_PORT;
             return;
+        }
         if (status == EXIT_XFER_PORT || status == EXIT_XFER_LINE_LOST)
             PauseUnlessStopped(stopRequested);
     }
@@ -58,15 +62,17 @@ bool CPortRun::GoesOn(int status, unsigned boxes, const std::function<bool()>& s
     return !m_options.count || boxes < *m_options.count;
 }
 
-// In repeat mode a try that only found the port still missing, or that a stop ended while
-// it waited for a box, is no box of its own.
+// In repeat mode a try that could not open the port, or that a stop or a lost line ended
+// while it waited for a box, is no box of its own.
 bool CPortRun::Counts(const TransferOutcome& outcome) const
 {
     if (!m_options.repeat)
         return true;
     if (outcome.status == EXIT_XFER_PORT)
-        return !m_retrying;
-    return outcome.status != EXIT_XFER_STOPPED || m_sawData;
+        return false;
+    if (outcome.status == EXIT_XFER_STOPPED || outcome.status == EXIT_XFER_LINE_LOST)
+        return m_sawData;
+    return true;
 }
 
 void CPortRun::Started()
@@ -98,7 +104,10 @@ void CPortRun::Result(const std::string& words)
 void CPortRun::Ended(const TransferOutcome& outcome)
 {
     if (!Counts(outcome)) {
-        m_held.clear();
+        // Why the port does not open is told once, not at every try.
+        if (m_retrying)
+            m_held.clear();
+        ReleaseHeld();
         return;
     }
     ReleaseHeld();

@@ -1,8 +1,9 @@
 // The transfers of one port, on a thread of its own: one, or in repeat mode one box after
 // another until stopped or `--count` boxes are done. Each transfer's end goes to the view and
 // to the report. In repeat mode a port that cannot be opened (an adapter unplugged) is tried
-// again every second, told once rather than at every try, and a stop that finds the port still
-// waiting for its next box is the end of the run, not a failed box.
+// again every second, told once rather than at every try; a stop, or a box switched off, that
+// finds the port still waiting for its next box is no failed box. A port that never opens
+// fails the run.
 #pragma once
 
 #include "tools/vizedo-xfer/ReportWriter.h"
