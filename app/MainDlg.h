@@ -108,6 +108,7 @@ protected:
 
 private:
     void StartTransfer();
+    void DescribeStartWait();
     void OnSysCommand(int command);
     void DiscardFailedXmodemUpload(int code);
     void ApplyButtonOrder();

@@ -4,6 +4,8 @@
 #include "dialogs/ModalUi.h"
 #include "app/UploadNaming.h"
 #include "serial/CommSession.h"
+#include "serial/StartWaitNotice.h"
+#include "skin/TransparentStatic.h"
 
 #include <QFile>
 
@@ -76,6 +78,19 @@ void CMainDlg::StartTransfer()
     if ((m_nMode == 0 || m_nMode == 1) && !started)
         ShowResultBox(0, QString("Not Find - DownLoad File!!\n%1").arg(m_strFilePath));
     RefreshModeView();
+    if (started)
+        DescribeStartWait();
+}
+
+// "Now Loading...." keeps its words; what it waits for, and what to do when nothing comes,
+// is its tooltip and what a screen reader says after it. The next notice takes both away.
+void CMainDlg::DescribeStartWait()
+{
+    const QString text = QString::fromStdString(
+        StartWaitNotice(m_pSession->m_pPort->m_nPort, m_nMode == 0,
+                        LocalPath(m_strFilePath).toStdString(), "Cancel"));
+    m_noticeLine->setToolTip(text);
+    m_noticeLine->setAccessibleDescription(text);
 }
 
 void CMainDlg::OnCancelTransfer()

@@ -129,6 +129,8 @@ void CMainDlg::ShowFilePath(const QString& text)
 void CMainDlg::ShowNotice(const QString& text)
 {
     m_noticeLine->SetText(text);
+    m_noticeLine->setToolTip(QString());
+    m_noticeLine->setAccessibleDescription(QString());
 }
 
 int CMainDlg::ShowResultBox(int kind, const QString& text)

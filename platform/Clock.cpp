@@ -21,6 +21,11 @@ std::chrono::microseconds ScaledDuration(unsigned ms)
     return std::chrono::microseconds(us);
 }
 
+std::chrono::milliseconds PlatformDuration(std::chrono::steady_clock::duration real)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(real * ClockSpeed());
+}
+
 void Sleep(unsigned ms)
 {
     // A timed sleep never lasts less than the kernel's timer slack (tens of microseconds),

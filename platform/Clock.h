@@ -12,6 +12,9 @@ void Sleep(unsigned ms);
 // Platform time `ms` expressed in real time at the current speed.
 std::chrono::microseconds ScaledDuration(unsigned ms);
 
+// Real time `real` expressed in platform time at the current speed (ScaledDuration's inverse).
+std::chrono::milliseconds PlatformDuration(std::chrono::steady_clock::duration real);
+
 // 1 is real time; N makes every platform millisecond last 1/N ms.
 void SetClockSpeed(unsigned factor);
 unsigned ClockSpeed();

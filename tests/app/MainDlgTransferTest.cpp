@@ -2,12 +2,14 @@
 #include "tests/app/WindowFixture.h"
 
 #include "protocol/Blocks.h"
+#include "protocol/Messages.h"
 #include "serial/CommSession.h"
 #include "skin/PercentProgressBar.h"
 #include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 #include "tests/protocol/BoxScripts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -158,6 +160,54 @@ TEST_F(MainWindowTransfer, XmodemUploadWritesTheChosenFileWithBinAdded)
     EXPECT_EQ(modal.boxes, (std::vector<ScriptedModalUi::Box>{{"Upload Success", "Success"}}));
     const Bytes all = XmodemUploadBox::Joined(blocks, blocks.size());
     EXPECT_EQ(home.ReadFile("dump.bin"), std::string(all.begin(), all.end()));
+}
+
+// Until the box asks, the notice line keeps "Now Loading...."; its tooltip, and what a screen
+// reader says after it, name the port and device the window waits on and what to do. The
+// first block, or Cancel, takes both away with the notice.
+TEST_F(MainWindowTransfer, StartWaitNoticeSaysWhatItWaitsFor)
+{
+    const std::string path = MakeFile("image.wcs", Pattern(3000));
+    const QString device = Q(home.Path("dosdevices/com1"));
+    struct Case {
+        int mode;
+        QString waitsFor;
+        bool progress;   // a first block arrives before the Cancel
+    };
+    const Case cases[] = {
+        {0, "to ask for " + Q(path), false},
+        {0, "to ask for " + Q(path), true},
+        {1, "to start sending", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Open();
+        window->m_nMode = c.mode;
+        window->RefreshModeView();
+        modal.fileAnswer = Q(path);
+        modal.folderAnswer = Q(home.Path("up"));
+        modal.folderResult = 1;
+        QDir().mkpath(Q(home.Path("up")));
+        Click(window->m_downUpLoadButton);
+        ASSERT_TRUE(window->m_cancelButton->isVisible());
+        const QString expected = "Waiting for the box on COM1 (" + device + ") " + c.waitsFor +
+                                 ": switch the box off and on; Cancel stops";
+        EXPECT_EQ(window->m_noticeLine->text(), "Now Loading....");
+        EXPECT_EQ(window->m_noticeLine->accessibleName(), "Now Loading....");
+        EXPECT_EQ(window->m_noticeLine->toolTip(), expected);
+        EXPECT_EQ(window->m_noticeLine->accessibleDescription(), expected);
+        if (c.progress) {
+            platform::SendMessage(window->MessageTarget(),
+                                  c.mode == 0 ? UM_SEND_PROGRESS : UM_RECEIVE_PROGRESS, 1024, 3000);
+            EXPECT_EQ(window->m_noticeLine->text(), "");
+            EXPECT_EQ(window->m_noticeLine->toolTip(), "");
+        }
+        Click(window->m_cancelButton);
+        EXPECT_EQ(window->m_noticeLine->toolTip(), "");
+        EXPECT_EQ(window->m_noticeLine->accessibleDescription(), "");
+        window.reset();
+        modal = ScriptedModalUi();
+    }
 }
 
 TEST_F(MainWindowTransfer, RefusedStartsSayWhy)

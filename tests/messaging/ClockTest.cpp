@@ -37,6 +37,30 @@ TEST(Clock, ScaledDurationIsPlatformTimeDividedByTheSpeed)
     }
 }
 
+// Real time back to platform time: what a wait measured on the steady clock has lasted for
+// the tool, so that a limit in platform seconds passes sooner on a fast clock.
+TEST(Clock, PlatformDurationIsRealTimeTimesTheSpeed)
+{
+    struct Case {
+        unsigned speed;
+        std::chrono::steady_clock::duration real;
+        std::chrono::milliseconds expected;
+    };
+    const Case cases[] = {
+        {1, 0us, 0ms},
+        {1, 999us, 0ms},
+        {1, 5s, 5000ms},
+        {1000, 5ms, 5000ms},
+        {3, 333us, 0ms},
+        {3, 334us, 1ms},
+        {1'000'000, 100ms, 100'000'000ms},
+    };
+    for (const auto& c : cases) {
+        ScopedClockSpeed speed(c.speed);
+        EXPECT_EQ(platform::PlatformDuration(c.real), c.expected) << "speed " << c.speed;
+    }
+}
+
 TEST(Clock, SpeedIsKeptUntilChanged)
 {
     EXPECT_EQ(platform::ClockSpeed(), 1u);

@@ -19,6 +19,7 @@ TEST(XferCli, HelpDocumentsCommandsOptionsAndStatuses)
                              "--parity none|odd|even|mark|space", "--stop 1|2", "Serial.ini",
                              "tmp_upload.wcs", "Exit status", "SetTop Power Off and On",
                              "No Send Data", "Model Version Check", "Ctrl-C",
+                             "--start-timeout SECONDS", "switch the box\noff and on; Ctrl-C stops",
                              "the line to the box was lost"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
@@ -40,6 +41,26 @@ TEST(XferCli, MissingFileExitsWithItsStatus)
                                 rig.home().Path("absent.wcs")}));
     EXPECT_EQ(xfer.Wait(30), EXIT_XFER_FILE);
     EXPECT_NE(xfer.Stderr().find("Not Find - DownLoad File!!"), std::string::npos);
+}
+
+// The program itself: the wait is announced at once, on stderr, and the limit (platform time,
+// run 100 times faster here) ends it with status 10 and the window's words.
+TEST(XferCli, StartTimeoutEndsTheWaitWithStatus10)
+{
+    XferRig rig;
+    WriteWholeFile(rig.home().Path("image.wcs"), "data");
+    ChildLaunch launch = rig.Xfer({"download", "--protocol", "ymodem", "--port", "1",
+                                   "--start-timeout", "5", rig.home().Path("image.wcs")});
+    launch.env.push_back("VIZEDO_CLOCK_SPEED=100");
+    ChildProcess xfer(launch);
+    EXPECT_EQ(xfer.Wait(60), EXIT_XFER_NO_HANDSHAKE) << xfer.Stderr();
+    EXPECT_EQ(xfer.Stdout(), "SetTop Power Off and On\n");
+    const std::string device = rig.home().Path("dosdevices/com1");
+    EXPECT_EQ(xfer.Stderr(), "Waiting for the box on COM1 (" + device + ") to ask for " +
+                                 rig.home().Path("image.wcs") +
+                                 ": switch the box off and on; Ctrl-C stops (giving up after 5 s)\n"
+                                 "COM1 (" + device + "): the box did not start within 5 s\n");
+    EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
 }
 
 struct StopCase {

@@ -3,6 +3,7 @@
 #include "platform/SerialDevice.h"
 #include "protocol/Blocks.h"
 #include "protocol/Messages.h"
+#include "tests/messaging/ScopedClockSpeed.h"
 #include "tests/support/Sleeper.h"
 #include "tests/xfer/ScriptedXmodemReceiver.h"
 #include "tests/xfer/XferRig.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -215,4 +217,115 @@ TEST(XferClient, StopDuringYmodemUploadDeletesTheTemporaryFile)
     EXPECT_EQ(line.dataBits, 8u);
     EXPECT_EQ(line.parity, 'N');
     EXPECT_EQ(line.stopBits, 2u);
+}
+
+struct StartWaitCase {
+    const char* name;
+    XferDirection direction;
+    int protocol;
+    const char* waitsFor;   // the end of the notice's first part; a download adds its file
+};
+
+// "Waiting for the box on COM1 (DEVICE) to ...: switch the box off and on; Ctrl-C stops"
+std::string WaitNotice(const XferRig& rig, const StartWaitCase& c, const XferOptions& o)
+{
+    const std::string file = c.direction == XferDirection::Download ? o.target : "";
+    return "Waiting for the box on COM1 (" + rig.home().Path("dosdevices/com1") + ") " + c.waitsFor +
+           file + ": switch the box off and on; Ctrl-C stops";
+}
+
+class XferClientStartTimeout : public testing::TestWithParam<StartWaitCase> {};
+
+XferOptions StartWaitOptions(const XferRig& rig, const StartWaitCase& c)
+{
+    XferOptions o;
+    o.direction = c.direction;
+    o.protocol = c.protocol;
+    o.port = 1;
+    if (c.direction == XferDirection::Download) {
+        o.target = rig.home().Path("image.bin");
+        WriteWholeFile(o.target, TestData(3000));
+    } else {
+        o.target = rig.Folder("up") + (c.protocol == PROTOCOL_XMODEM ? "/dump.bin" : "");
+    }
+    return o;
+}
+
+// No box answers: the notice names the port, its device and what to do, and the limit ends the
+// wait as a stop does, reported in the window's words for a box that never answered. The
+// limit is platform time (a clock 1000 times faster: 60 s pass in 60 ms).
+TEST_P(XferClientStartTimeout, GivesUpWithTheNoHandshakeStatus)
+{
+    XferRig rig;
+    const StartWaitCase& c = GetParam();
+    XferOptions o = StartWaitOptions(rig, c);
+    o.startTimeout = 60;
+    ClientRun run;
+    {
+        ScopedClockSpeed speed(1000);
+        run = RunClient(o);
+    }
+    EXPECT_EQ(run.status, EXIT_XFER_NO_HANDSHAKE) << run.err;
+    EXPECT_EQ(run.out, "SetTop Power Off and On\n");
+    EXPECT_EQ(run.err, WaitNotice(rig, c, o) + " (giving up after 60 s)\nCOM1 (" +
+                           rig.home().Path("dosdevices/com1") +
+                           "): the box did not start within 60 s\n");
+    if (c.protocol == PROTOCOL_YMODEM && c.direction == XferDirection::Upload) {
+        EXPECT_TRUE(FolderEntries(o.target).empty());
+    }
+    EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
+}
+
+// Without a limit the tool waits, having said so once, until it is stopped.
+TEST_P(XferClientStartTimeout, WithoutALimitWaitsUntilStopped)
+{
+    XferRig rig;
+    const StartWaitCase& c = GetParam();
+    const XferOptions o = StartWaitOptions(rig, c);
+    unsigned looks = 0;
+    ClientRun run;
+    {
+        ScopedClockSpeed speed(1000);
+        run = RunClient(o, [&looks] { return ++looks > 200; });
+    }
+    EXPECT_EQ(run.status, EXIT_XFER_STOPPED) << run.err;
+    EXPECT_TRUE(run.out.ends_with("Stopped\n")) << run.out;
+    EXPECT_EQ(run.err, WaitNotice(rig, c, o) + "\nWait a Moment....\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, XferClientStartTimeout,
+    testing::Values(
+        StartWaitCase{"XmodemDownload", XferDirection::Download, PROTOCOL_XMODEM, "to ask for "},
+        StartWaitCase{"YmodemDownload", XferDirection::Download, PROTOCOL_YMODEM, "to ask for "},
+        StartWaitCase{"XmodemUpload", XferDirection::Upload, PROTOCOL_XMODEM, "to start sending"},
+        StartWaitCase{"YmodemUpload", XferDirection::Upload, PROTOCOL_YMODEM, "to start sending"}),
+    [](const testing::TestParamInfo<StartWaitCase>& info) { return info.param.name; });
+
+// The limit covers only the wait for the box: a box that starts in time finishes, however long
+// the client's main thread then takes to look at the clock again.
+TEST(XferClient, StartTimeoutEndsWithTheFirstBlock)
+{
+    XferRig rig;
+    const std::string data = TestData(3000);
+    WriteWholeFile(rig.home().Path("fw.bin"), data);
+    XferOptions o = Download(rig.home().Path("fw.bin"));
+    o.startTimeout = 2;
+    ClientRun run;
+    {
+        ScopedClockSpeed speed(4);
+        ScriptedXmodemReceiver box(rig.pty().master(), {}, data.size());
+        bool slept = false;
+        run = RunClient(o, [&] {
+            box.Begin();
+            if (box.blocks() >= 1 && !slept) {
+                slept = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            }
+            return false;
+        });
+        EXPECT_TRUE(slept);
+    }
+    EXPECT_EQ(run.status, EXIT_XFER_SUCCESS) << run.err;
+    EXPECT_EQ(run.out, "Download Success!!\n");
 }

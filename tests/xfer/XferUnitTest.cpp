@@ -1,6 +1,8 @@
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
+#include "tests/messaging/ScopedClockSpeed.h"
 #include "tools/vizedo-xfer/ProgressMeter.h"
+#include "tools/vizedo-xfer/StartWait.h"
 #include "tools/vizedo-xfer/XferOptions.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
@@ -27,7 +29,7 @@ TEST(XferOptions, ReadsEveryOption)
     XferOptions o;
     std::string error;
     ASSERT_EQ(Parse({"upload", "--protocol", "ymodem", "--port=3", "--baud", "9600", "--data",
-                     "7", "--parity", "mark", "--stop", "2", "/tmp/in"},
+                     "7", "--parity", "mark", "--stop", "2", "--start-timeout", "30", "/tmp/in"},
                     &o, &error),
               ParseOutcome::Run)
         << error;
@@ -38,6 +40,7 @@ TEST(XferOptions, ReadsEveryOption)
     EXPECT_EQ(o.dataBits, 7u);
     EXPECT_EQ(o.parity, unsigned(MARKPARITY));
     EXPECT_EQ(o.stopBits, unsigned(TWOSTOPBITS));
+    EXPECT_EQ(o.startTimeout, 30u);
     EXPECT_EQ(o.target, "/tmp/in");
 }
 
@@ -51,7 +54,7 @@ TEST(XferOptions, LeavesUnsetValuesToTheSettingsFile)
     EXPECT_EQ(o.direction, XferDirection::Download);
     EXPECT_EQ(o.protocol, PROTOCOL_XMODEM);
     EXPECT_EQ(o.device, "/dev/pts/9");
-    EXPECT_FALSE(o.port || o.baud || o.dataBits || o.parity || o.stopBits);
+    EXPECT_FALSE(o.port || o.baud || o.dataBits || o.parity || o.stopBits || o.startTimeout);
 }
 
 TEST(XferOptions, HelpWinsOverEverythingElse)
@@ -99,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"download", "--protocol", "xmodem", "--stop", "1.5", "f"}, "bad --stop '1.5'"},
         BadArgs{{"download", "--protocol", "xmodem", "--device=", "f"}, "--device needs a path"},
         BadArgs{{"download", "--protocol", "xmodem", "f", "--baud"}, "--baud needs a value"},
+        BadArgs{{"download", "--protocol", "xmodem", "--start-timeout", "0", "f"},
+                "bad --start-timeout '0' (1 to 1000000 seconds)"},
+        BadArgs{{"download", "--protocol", "xmodem", "--start-timeout", "1000001", "f"},
+                "bad --start-timeout '1000001'"},
+        BadArgs{{"download", "--protocol", "xmodem", "--start-timeout", "5s", "f"},
+                "bad --start-timeout '5s'"},
         BadArgs{{"download", "--protocol", "xmodem", "--speed", "9", "f"}, "unknown option --speed"}));
 
 struct ResultRow {
@@ -181,6 +190,55 @@ TEST(ProgressMeter, WritesOneLinePerTenthWhenNotATerminal)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 11);
     EXPECT_TRUE(out.starts_with("128 / 10240 bytes   1%\n1024 / 10240 bytes  10%")) << out;
     EXPECT_TRUE(out.ends_with("10240 / 10240 bytes 100%  1000 B/s  0:00 left\n")) << out;
+}
+
+// The limit is platform time: on a clock 1000 times faster, 5 s pass in 5 ms of real time.
+TEST(StartWait, LimitPassesInPlatformTimeWhileWaitingOnly)
+{
+    using namespace std::chrono_literals;
+    ScopedClockSpeed speed(1000);
+    const CStartWait::Clock::time_point start{};
+    CStartWait limited(5);
+    EXPECT_FALSE(limited.Waiting());
+    EXPECT_FALSE(limited.Expired(start + 1h));   // not begun
+    limited.Begin(start);
+    EXPECT_TRUE(limited.Waiting());
+    EXPECT_FALSE(limited.Expired(start + 4999us));
+    EXPECT_EQ(limited.SecondsWaited(start + 4999us), 4u);
+    EXPECT_TRUE(limited.Expired(start + 5ms));
+    EXPECT_EQ(limited.SecondsWaited(start + 75ms), 75u);
+    limited.End();
+    EXPECT_FALSE(limited.Waiting());
+    EXPECT_FALSE(limited.Expired(start + 1h));
+
+    CStartWait unlimited(std::nullopt);
+    unlimited.Begin(start);
+    EXPECT_FALSE(unlimited.Expired(start + 1h));
+    EXPECT_TRUE(unlimited.Waiting());
+}
+
+// The wait for the box is counted on a terminal only, once a second, on the line that the
+// progress then takes over.
+TEST(ProgressMeter, CountsTheWaitOnATerminalOnly)
+{
+    for (bool interactive : {true, false}) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        CProgressMeter meter(out, interactive);
+        for (unsigned long long seconds : {0ULL, 0ULL, 1ULL, 1ULL, 75ULL})
+            meter.ShowWaited(seconds);
+        meter.Update(50, 100, CProgressMeter::Clock::time_point{});
+        meter.Finish();
+        std::fclose(out);
+        const std::string result(text, size);
+        std::free(text);
+        if (interactive)
+            EXPECT_EQ(result, "\rwaiting for the box: 0:00\033[K\rwaiting for the box: 0:01\033[K"
+                              "\rwaiting for the box: 1:15\033[K\r50 / 100 bytes  50%\033[K\n");
+        else
+            EXPECT_EQ(result, "50 / 100 bytes  50%\n");
+    }
 }
 
 TEST(ProgressMeter, RedrawsInPlaceOnATerminalAndIgnoresZeroTotals)

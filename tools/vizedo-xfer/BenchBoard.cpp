@@ -41,7 +41,6 @@ void CBenchBoard::Started(std::size_t index)
     port.meter = CProgressMeter(nullptr, false);
     port.done = port.total = 0;
     port.tenthShown = -1;
-    Event(port, "waiting for the box");
 }
 
 void CBenchBoard::Progress(std::size_t index, std::uint32_t done, std::uint32_t total)

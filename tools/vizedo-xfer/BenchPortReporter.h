@@ -9,6 +9,8 @@ public:
     CBenchPortReporter(CBenchBoard& board, std::size_t index) : m_board(board), m_index(index) {}
 
     void Started() override { m_board.Started(m_index); }
+    // The view counts the wait itself.
+    void Waited(unsigned long long) override {}
     void Progress(std::uint32_t done, std::uint32_t total) override
     {
         m_board.Progress(m_index, done, total);

@@ -19,6 +19,7 @@ void CConsoleReporter::Notice(const std::string& line)
 {
     m_progress.Finish();
     std::fprintf(m_err, "%s\n", line.c_str());
+    std::fflush(m_err);
 }
 
 void CConsoleReporter::Result(const std::string& words)

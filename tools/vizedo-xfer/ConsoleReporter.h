@@ -12,6 +12,7 @@ public:
     CConsoleReporter(std::FILE* out, std::FILE* err, bool interactive);
 
     void Started() override {}
+    void Waited(unsigned long long seconds) override { m_progress.ShowWaited(seconds); }
     void Progress(std::uint32_t done, std::uint32_t total) override;
     void EndProgress() override;
     void Notice(const std::string& line) override;

@@ -27,6 +27,7 @@ public:
     int Status() const { return m_status; }
 
     void Started() override;
+    void Waited(unsigned long long seconds) override { m_view.Waited(seconds); }
     void Progress(std::uint32_t done, std::uint32_t total) override;
     void EndProgress() override { m_view.EndProgress(); }
     void Notice(const std::string& line) override;

@@ -46,6 +46,16 @@ void CProgressMeter::Update(std::uint32_t done, std::uint32_t total, Clock::time
     m_lineOpen = m_interactive;
 }
 
+void CProgressMeter::ShowWaited(unsigned long long seconds)
+{
+    if (!m_interactive || seconds == m_waitShown)
+        return;
+    m_waitShown = seconds;
+    std::fprintf(m_out, "\rwaiting for the box: %llu:%02llu\033[K", seconds / 60, seconds % 60);
+    std::fflush(m_out);
+    m_lineOpen = true;
+}
+
 void CProgressMeter::Finish()
 {
     if (m_lineOpen)

@@ -1,5 +1,6 @@
 // The progress line on stderr: bytes, percent, rate and time left. On a terminal it is redrawn
 // in place; otherwise one line is written each time another tenth of the transfer is done.
+// Before the first block, on a terminal, the same line counts the time waited for the box.
 // Nothing is allocated per update, so a long transfer costs no more memory than a short one.
 #pragma once
 
@@ -20,6 +21,10 @@ public:
     // (a view that draws the line itself calls this and Format).
     void Track(std::uint32_t done, Clock::time_point now);
 
+    // On a terminal, the time waited so far for the box to start, redrawn in place when the
+    // whole seconds change; nothing otherwise (the wait was announced once).
+    void ShowWaited(unsigned long long seconds);
+
     // Ends a line drawn in place, so that the next text starts on a line of its own.
     void Finish();
 
@@ -35,4 +40,5 @@ private:
     std::uint32_t m_firstDone = 0;
     Clock::time_point m_firstTime;
     long long m_lastShown = -1;   // percent on a terminal, tenth otherwise
+    unsigned long long m_waitShown = ~0ULL;   // seconds of the wait line drawn last
 };

@@ -6,6 +6,7 @@
 #include "platform/PortFailure.h"
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
+#include "serial/StartWaitNotice.h"
 #include "tools/vizedo-xfer/BenchPlan.h"
 #include "tools/vizedo-xfer/ConsoleReporter.h"
 #include "tools/vizedo-xfer/Sha256.h"
@@ -35,13 +36,16 @@ CXferClient::CXferClient(const XferOptions& options, std::FILE* out, std::FILE* 
       m_port(SinglePort(options)),
       m_ownReporter(std::make_unique<CConsoleReporter>(out, err, interactive)),
       m_reporter(*m_ownReporter),
+      m_startWait(options.startTimeout),
       m_session(this)
 {
 }
 
 CXferClient::CXferClient(const XferOptions& options, const XferPort& port,
                          CXferReporter& reporter)
-    : m_options(options), m_port(port), m_reporter(reporter), m_session(this)
+    : m_options(options), m_port(port), m_reporter(reporter),
+      m_startWait(options.startTimeout),
+      m_session(this)
 {
 }
 
@@ -56,6 +60,7 @@ int CXferClient::Run(const std::function<bool()>& stopRequested)
         status = EXIT_XFER_FILE;
         if (StartTransfer()) {
             m_reporter.Started();
+            AnnounceStartWait();
             WaitForWorker(stopRequested);
             if (!m_session.m_pPort->m_bOpen)
                 m_bPortLost = true;
@@ -176,6 +181,8 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
             Stop(nullptr);
         } else if (stopRequested()) {
             Stop("Wait a Moment....");
+        } else {
+            WatchStartWait();
         }
     }
     platform::PumpMessages();
@@ -194,6 +201,46 @@ void CXferClient::Stop(const char* notice)
         m_session.StopDownload();
     else
         m_session.StopUpload();
+}
+
+// Said once, at once: with no box, or a port that leads nowhere, nothing else would be seen
+// until the box is switched on.
+void CXferClient::AnnounceStartWait()
+{
+    const bool download = m_options.direction == XferDirection::Download;
+    std::string notice = StartWaitNotice(PortName(), platform::ComDevicePath(m_nPort), download,
+                                         m_strFilePath, "Ctrl-C");
+    if (m_options.startTimeout)
+        notice += " (giving up after " + std::to_string(*m_options.startTimeout) + " s)";
+    m_reporter.Notice(notice);
+    m_startWait.Begin(CStartWait::Clock::now());
+}
+
+void CXferClient::WatchStartWait()
+{
+    if (!m_startWait.Waiting())
+        return;
+    const auto now = CStartWait::Clock::now();
+    if (!m_startWait.Expired(now)) {
+        m_reporter.Waited(m_startWait.SecondsWaited(now));
+        return;
+    }
+    // A first block or header the worker has already sent word of ends the wait in time.
+    platform::PumpMessages();
+    if (m_startWait.Expired(now))
+        GiveUpStartWait();
+}
+
+// Ends the transfer as a stop does, so that the box's side is told too; the worker's stopped
+// result is then reported as the box's silence (see OnTransferResult).
+void CXferClient::GiveUpStartWait()
+{
+    m_bStartTimedOut = true;
+    m_startWait.End();
+    m_reporter.Notice(PortName() + " (" + platform::ComDevicePath(m_nPort) +
+                      "): the box did not start within " +
+                      std::to_string(*m_options.startTimeout) + " s");
+    Stop(nullptr);
 }
 
 // A transfer that failed on a lost device failed because of the port, whatever the worker
@@ -215,16 +262,19 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case UM_TRANSFER_RESULT:
+        m_startWait.End();
         OnTransferResult(static_cast<std::uint16_t>(wParam));
         break;
     case UM_SEND_PROGRESS:
     case UM_RECEIVE_PROGRESS:
+        m_startWait.End();
         OnProgress(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
         break;
     case UM_WAIT_NOTICE:
         m_reporter.Notice("Wait a Moment....");
         break;
     case UM_UPLOAD_FILENAME:
+        m_startWait.End();
         OnUploadFileName();
         break;
     case UM_UPLOAD_SAVED:
@@ -246,6 +296,13 @@ void CXferClient::OnProgress(std::uint32_t done, std::uint32_t total)
 
 void CXferClient::OnTransferResult(std::uint16_t code)
 {
+    // Once the start wait was given up (--start-timeout), what the worker reports comes from
+    // that stop: it is said once, in the words for a box that never answered.
+    if (m_bStartTimedOut && code != RESULT_SUCCESS) {
+        if (m_result)
+            return;
+        code = RESULT_NO_HANDSHAKE;
+    }
     m_result = code;
     m_resultAt = std::chrono::steady_clock::now();
     m_reporter.EndProgress();

@@ -6,6 +6,7 @@
 #include "platform/Messaging.h"
 #include "serial/CommSession.h"
 #include "tools/vizedo-xfer/TransferOutcome.h"
+#include "tools/vizedo-xfer/StartWait.h"
 #include "tools/vizedo-xfer/XferOptions.h"
 #include "tools/vizedo-xfer/XferPort.h"
 #include "tools/vizedo-xfer/XferReporter.h"
@@ -40,6 +41,9 @@ private:
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
     void Stop(const char* notice);
+    void AnnounceStartWait();
+    void WatchStartWait();
+    void GiveUpStartWait();
     int FinalStatus() const;
     void ReportPortFailure(const char* what) const;
     void RecordOutcome(int status);
@@ -59,6 +63,7 @@ private:
     std::chrono::steady_clock::time_point m_openedAt;
     std::optional<std::chrono::steady_clock::time_point> m_resultAt;
     std::uint32_t m_bytesDone = 0;
+    CStartWait m_startWait;
     std::string m_strFilePath;
     std::string m_strUploadFolder;
     std::string m_strUploadName;
@@ -67,6 +72,7 @@ private:
     int m_nPort = 0;
     bool m_bStopping = false;
     bool m_bPortLost = false;   // the device went away during the transfer
+    bool m_bStartTimedOut = false;   // --start-timeout passed before the box started
     // Last member: destroyed first, while the handlers above are still usable.
     CCommSession m_session;
 };

@@ -11,6 +11,9 @@
 
 namespace {
 
+// About eleven days; a larger number is more likely a slip of the keyboard than a wish.
+constexpr unsigned MAX_START_TIMEOUT = 1000000;
+
 struct Word {
     const char* name;
     unsigned value;
@@ -178,6 +181,10 @@ bool Parser::ReadValue(std::string_view name, std::string_view value)
     if (name == "--parity") {
         return (m_options->parity = LookUp(kParities, value)) ||
                Fail("bad " + shown + " (none, odd, even, mark or space)");
+    }
+    if (name == "--start-timeout") {
+        return (m_options->startTimeout = Number(value, 1, MAX_START_TIMEOUT)) ||
+               Fail("bad " + shown + " (1 to " + std::to_string(MAX_START_TIMEOUT) + " seconds)");
     }
     if (name == "--stop")
         return (m_options->stopBits = LookUp(kStopBits, value)) || Fail("bad " + shown + " (1 or 2)");

@@ -24,6 +24,7 @@ struct XferOptions {
     std::string report;                     // --report FILE: JSON Lines, one per transfer
     bool repeat = false;                    // go on with the next box after each result
     std::optional<unsigned> count;          // --count N: boxes per port in repeat mode
+    std::optional<unsigned> startTimeout;   // seconds to wait for the box to start; none: until stopped
     std::string target;                     // file to send or receive into, or upload folder
 };
 

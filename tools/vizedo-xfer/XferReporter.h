@@ -13,6 +13,8 @@ public:
 
     // The port is open and its worker waits for the box.
     virtual void Started() = 0;
+    // Whole seconds waited so far for the box to start.
+    virtual void Waited(unsigned long long seconds) = 0;
     // `done` of `total` bytes have crossed the line; a total of 0 says nothing.
     virtual void Progress(std::uint32_t done, std::uint32_t total) = 0;
     // Ends a progress line drawn in place.
