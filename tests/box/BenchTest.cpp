@@ -89,8 +89,9 @@ bool Has(const std::string& text, const std::string& part)
 
 }  // namespace
 
-// A box that refuses a block to the limit fails its port alone: the others deliver the file
-// byte for byte, and the report, the summary and the exit status say exactly that.
+// A box that refuses a block to the limit, and one that never answers, fail their ports alone:
+// the others deliver the file byte for byte, and the report, the summary and the exit status
+// (the first failed port's) say exactly that.
 TEST(Bench, OneFailingBoxFailsItsPortOnly)
 {
     BenchRig rig;
@@ -99,14 +100,15 @@ TEST(Bench, OneFailingBoxFailsItsPortOnly)
     ASSERT_TRUE(rig.StartBox(1, {}));
     ASSERT_TRUE(rig.StartBox(2, {"--nak-block", "2:59"}));
     ASSERT_TRUE(rig.StartBox(3, {}));
+    ASSERT_TRUE(rig.StartBox(4, {"--mute"}));
     const std::string report = rig.home().Path("r.jsonl");
-    ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--ports", "1-3", "--report",
-                                report, rig.home().Path("fw.wcs")}));
+    ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--ports", "1-4", "--report",
+                                report, "--start-timeout", "2", rig.home().Path("fw.wcs")}));
     ASSERT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_NO_DATA) << xfer.Stderr() << xfer.Stdout();
 
     std::size_t lines = 0;
     auto rows = ReportByPort(report, &lines);
-    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(lines, 4u);
     const std::string sha = FileSha256(rig.home().Path("fw.wcs"));
     for (int com : {1, 3}) {
         EXPECT_EQ(ReadWholeFile(rig.Store(com) + "/fw.wcs"), data) << com;
@@ -120,9 +122,13 @@ TEST(Bench, OneFailingBoxFailsItsPortOnly)
     EXPECT_TRUE(Has(rows[2], "\"retries\":58,")) << rows[2];
     EXPECT_TRUE(Has(rows[2], "\"device\":\"" + std::filesystem::canonical(rig.Device(2)).string()))
         << rows[2];
+    EXPECT_TRUE(Has(rows[4], "\"bytes\":0,\"sha256\":null,\"result\":\"SetTop Power Off and On\","
+                             "\"status\":10,")) << rows[4];
     const std::string summary = xfer.Stdout();
     EXPECT_TRUE(Has(summary, "COM2 failed: No Send Data (status 12)\n")) << summary;
-    EXPECT_TRUE(Has(summary, "1 of 3 ports failed: COM2\n")) << summary;
+    EXPECT_TRUE(Has(summary, "COM4 failed: SetTop Power Off and On (status 10)\n")) << summary;
+    EXPECT_TRUE(Has(summary, "the box did not start within 2 s\n")) << summary;
+    EXPECT_TRUE(Has(summary, "2 of 4 ports failed: COM2, COM4\n")) << summary;
     // Not a terminal: one line per event, each naming its port.
     EXPECT_TRUE(Has(xfer.Stderr(), "COM1: Download Success!!\n")) << xfer.Stderr();
     EXPECT_TRUE(Has(xfer.Stderr(), "COM2: No Send Data\n")) << xfer.Stderr();
