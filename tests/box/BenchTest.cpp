@@ -265,3 +265,33 @@ TEST(Bench, SinglePortWritesItsReportToo)
     EXPECT_TRUE(Has(rows[4], "\"sha256\":\"" + FileSha256(rig.home().Path("fw.wcs")) + "\""))
         << rows[4];
 }
+
+// vizedo-box --boxes: one process, a pty, a link, a store and a name for each box; a signal
+// takes every link away.
+TEST(Bench, OneBoxProgramPublishesABenchOfBoxes)
+{
+    BenchRig rig;
+    WriteWholeFile(rig.home().Path("fw.wcs"), TestData(2500));
+    ChildLaunch launch;
+    const std::string store = rig.home().Path("store");
+    launch.argv = {VIZEDO_BOX_PATH, "--com", "2", "--boxes", "3", "--store", store};
+    launch.env.push_back("VIZEDO_HOME=" + rig.home().dir());
+    ChildProcess boxes(launch);
+    const std::string ready = "ready " + rig.Device(2) + "\nready " + rig.Device(3) +
+                              "\nready " + rig.Device(4) + "\n";
+    ASSERT_TRUE(PollChild(boxes, 30, [&] { return boxes.Stdout() == ready; })) << boxes.Stdout();
+    ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--ports", "2-4",
+                                rig.home().Path("fw.wcs")}));
+    ASSERT_EQ(xfer.Wait(kGuardSeconds), EXIT_XFER_SUCCESS) << xfer.Stderr();
+    for (int com : {2, 3, 4}) {
+        const std::string name = "com" + std::to_string(com);
+        EXPECT_EQ(ReadWholeFile(store + "/" + name + "/fw.wcs"), TestData(2500)) << name;
+        EXPECT_TRUE(PollChild(boxes, 30, [&] {
+            return Has(boxes.Stdout(), name + ": transfer ymodem download result=ok size=2500 ");
+        })) << boxes.Stdout();
+    }
+    boxes.Signal(SIGTERM);
+    EXPECT_EQ(boxes.Wait(30), 0);
+    for (int com : {2, 3, 4})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(rig.Device(com))));
+}
