@@ -82,6 +82,15 @@ std::map<int, std::string> ReportByPort(const std::string& path, std::size_t* li
     return byPort;
 }
 
+// What another program does that holds a port: opens the device and takes its lock.
+std::function<bool()> LockDevice(const std::string& device)
+{
+    return [device] {
+        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    };
+}
+
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -160,12 +169,7 @@ TEST(Bench, HeldPortIsReportedAndTheOthersRun)
     ASSERT_TRUE(rig.StartBox(1, {}));
     ASSERT_TRUE(rig.StartBox(2, {}));
     const std::string device = std::filesystem::canonical(rig.Device(2)).string();
-    ForkedHolder holder(
-        [&device] {
-            const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
-            return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-        },
-        ForkedHolder::Then::WaitForSignal);
+    ForkedHolder holder(LockDevice(device), ForkedHolder::Then::WaitForSignal);
     ASSERT_TRUE(holder.ready());
     ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--ports", "1-2",
                                 rig.home().Path("fw.wcs")}));
@@ -190,12 +194,8 @@ TEST(Bench, RepeatFlashesCountBoxesPerPortAndFollowsARestartedBox)
     const std::string report = rig.home().Path("r.jsonl");
     // COM2's first box is held back until COM1's box has restarted, so that the run cannot
     // end before that.
-    ForkedHolder holder(
-        [device = std::filesystem::canonical(rig.Device(2)).string()] {
-            const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
-            return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-        },
-        ForkedHolder::Then::WaitForSignal);
+    ForkedHolder holder(LockDevice(std::filesystem::canonical(rig.Device(2)).string()),
+                        ForkedHolder::Then::WaitForSignal);
     ChildProcess xfer(rig.Xfer({"download", "--protocol", "ymodem", "--ports", "1-2", "--repeat",
                                 "--count", "2", "--report", report, rig.home().Path("fw.wcs")}));
     ASSERT_TRUE(PollChild(xfer, kGuardSeconds, [&] { return rig.Transfers(1).size() == 1; }));
