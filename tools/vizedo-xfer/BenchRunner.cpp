@@ -1,5 +1,6 @@
 #include "tools/vizedo-xfer/BenchRunner.h"
 
+#include "serial/PortProbe.h"
 #include "tools/vizedo-xfer/BenchBoard.h"
 #include "tools/vizedo-xfer/BenchPlan.h"
 #include "tools/vizedo-xfer/BenchPortReporter.h"
@@ -70,6 +71,10 @@ int CBenchRunner::Run(const std::function<bool()>& stopRequested)
                                                   report.IsOpen() ? &report : nullptr));
     }
 
+    // Every session looks at the ports once per process when it is made; done here first, the
+    // ports' threads only read what it found.
+    if (!g_bPortsProbed)
+        ProbeAllPorts();
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> running{runs.size()};
     std::vector<std::thread> threads;
