@@ -62,6 +62,12 @@ void CBenchBoard::Progress(std::size_t index, std::uint32_t done, std::uint32_t 
     Event(port, line);
 }
 
+void CBenchBoard::Info(std::size_t index, const std::string& line)
+{
+    std::lock_guard lock(m_lock);
+    Event(m_ports[index], line);
+}
+
 void CBenchBoard::Notice(std::size_t index, const std::string& line)
 {
     std::lock_guard lock(m_lock);

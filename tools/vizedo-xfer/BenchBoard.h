@@ -27,6 +27,7 @@ public:
     // Events of port `index`, from its own thread.
     void Started(std::size_t index);
     void Progress(std::size_t index, std::uint32_t done, std::uint32_t total);
+    void Info(std::size_t index, const std::string& line);
     void Notice(std::size_t index, const std::string& line);
     void Result(std::size_t index, const std::string& words);
     void Ended(std::size_t index, const TransferOutcome& outcome);

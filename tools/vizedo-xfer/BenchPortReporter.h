@@ -16,6 +16,7 @@ public:
         m_board.Progress(m_index, done, total);
     }
     void EndProgress() override {}
+    void Info(const std::string& line) override { m_board.Info(m_index, line); }
     void Notice(const std::string& line) override { m_board.Notice(m_index, line); }
     void Result(const std::string& words) override { m_board.Result(m_index, words); }
     void Ended(const TransferOutcome& outcome) override { m_board.Ended(m_index, outcome); }

@@ -15,6 +15,7 @@ public:
     void Waited(unsigned long long seconds) override { m_progress.ShowWaited(seconds); }
     void Progress(std::uint32_t done, std::uint32_t total) override;
     void EndProgress() override;
+    void Info(const std::string& line) override { Notice(line); }
     void Notice(const std::string& line) override;
     void Result(const std::string& words) override;
     void Ended(const TransferOutcome&) override {}

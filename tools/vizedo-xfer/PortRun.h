@@ -30,6 +30,7 @@ public:
     void Waited(unsigned long long seconds) override { m_view.Waited(seconds); }
     void Progress(std::uint32_t done, std::uint32_t total) override;
     void EndProgress() override { m_view.EndProgress(); }
+    void Info(const std::string& line) override { m_view.Info(line); }
     void Notice(const std::string& line) override;
     void Result(const std::string& words) override;
     void Ended(const TransferOutcome& outcome) override;

@@ -196,7 +196,7 @@ void CXferClient::Stop(const char* notice)
     m_bStopping = true;
     m_reporter.EndProgress();
     if (notice != nullptr)
-        m_reporter.Notice(notice);
+        m_reporter.Info(notice);
     if (m_options.direction == XferDirection::Download)
         m_session.StopDownload();
     else
@@ -212,7 +212,7 @@ void CXferClient::AnnounceStartWait()
                                          m_strFilePath, "Ctrl-C");
     if (m_options.startTimeout)
         notice += " (giving up after " + std::to_string(*m_options.startTimeout) + " s)";
-    m_reporter.Notice(notice);
+    m_reporter.Info(notice);
     m_startWait.Begin(CStartWait::Clock::now());
 }
 
@@ -271,7 +271,7 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnProgress(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
         break;
     case UM_WAIT_NOTICE:
-        m_reporter.Notice("Wait a Moment....");
+        m_reporter.Info("Wait a Moment....");
         break;
     case UM_UPLOAD_FILENAME:
         m_startWait.End();
@@ -318,7 +318,7 @@ void CXferClient::OnUploadFileName()
     std::string name = UploadEntryName(m_strUploadName);
     m_reporter.EndProgress();
     if (!name.empty())
-        m_reporter.Notice("Receiving " + JoinUploadPath(m_strUploadFolder, name));
+        m_reporter.Info("Receiving " + JoinUploadPath(m_strUploadFolder, name));
 }
 
 void CXferClient::OnUploadSaved(WPARAM result)
@@ -335,7 +335,7 @@ void CXferClient::OnUploadSaved(WPARAM result)
         m_reporter.Notice("could not name the upload \"" + m_strUploadName +
                           "\"; the data are in " + m_strFilePath);
     else
-        m_reporter.Notice("Saved " + m_strSavedPath);
+        m_reporter.Info("Saved " + m_strSavedPath);
 }
 
 bool CXferClient::IsYmodemUpload() const

@@ -19,7 +19,9 @@ public:
     virtual void Progress(std::uint32_t done, std::uint32_t total) = 0;
     // Ends a progress line drawn in place.
     virtual void EndProgress() = 0;
-    // A line about the transfer: a notice, where a file went, what failed and what to do.
+    // A line about the transfer's course: what it waits for, where a file goes.
+    virtual void Info(const std::string& line) = 0;
+    // A line about what went wrong and what to do; a bench repeats it with the failure.
     virtual void Notice(const std::string& line) = 0;
     // The result in the window's words.
     virtual void Result(const std::string& words) = 0;
