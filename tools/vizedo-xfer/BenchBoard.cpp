@@ -1,5 +1,6 @@
 #include "tools/vizedo-xfer/BenchBoard.h"
 
+#include "platform/Terminal.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
 #include <algorithm>
@@ -116,12 +117,20 @@ void CBenchBoard::Redraw()
         return;
     std::lock_guard lock(m_lock);
     const auto now = Clock::now();
+    // A line longer than the terminal is wide would wrap, and the next redraw would then go
+    // up too few lines: each is cut to the width, looked at again each time (it may change).
+    const int columns = platform::TerminalColumns(m_view);
+    const auto fit = [columns](std::string line) {
+        if (columns > 1 && line.size() >= static_cast<std::size_t>(columns))
+            line.resize(static_cast<std::size_t>(columns - 1));
+        return "\r" + line + "\033[K\n";
+    };
     std::string text;
     if (m_drawn)
         text += "\033[" + std::to_string(m_ports.size() + 1) + "A";
     for (const PortLine& port : m_ports)
-        text += "\r" + LineText(port, now) + "\033[K\n";
-    text += "\r" + TotalText() + "\033[K\n";
+        text += fit(LineText(port, now));
+    text += fit(TotalText());
     std::fputs(text.c_str(), m_view);
     std::fflush(m_view);
     m_drawn = true;
