@@ -97,7 +97,7 @@ XferPort SinglePort(const XferOptions& options)
 {
     XferPort port;
     port.number = options.port.value_or(0);
-    port.numbered = options.port.has_value();
+    port.numbered = options.device.empty();   // by --port, or Serial.ini's COM number
     port.device = options.device;
     port.target = options.target;
     return port;
