@@ -3,6 +3,7 @@
 #include "app/MainDlg.h"
 
 #include "skin/PercentProgressBar.h"
+#include "skin/ResourcePaths.h"
 #include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 struct SkinLook {
     int bitmap;
+    int litBitmap;        // the same art lit under the buttons, for a button under the mouse
     int hoverIcon;
     int normalIcon;
     int closeIcon;
@@ -21,22 +23,27 @@ struct SkinLook {
 
 constexpr SkinLook kSkins[] = {
     // 0 Blue
-    {151, 137, 138, 162, RGB(0x00, 0x0B, 0x27), RGB(0xBC, 0xF1, 0xFE), RGB(0xF9, 0x03, 0x03),
+    {151, 251, 137, 138, 162, RGB(0x00, 0x0B, 0x27), RGB(0xBC, 0xF1, 0xFE), RGB(0xF9, 0x03, 0x03),
      RGB(0xDC, 0xDC, 0xDC)},
     // 1 Red
-    {150, 154, 155, 160, RGB(0x27, 0x06, 0x01), RGB(0xF9, 0x80, 0x80), RGB(0x55, 0x72, 0xF7),
+    {150, 250, 154, 155, 160, RGB(0x27, 0x06, 0x01), RGB(0xF9, 0x80, 0x80), RGB(0x55, 0x72, 0xF7),
      RGB(0xDC, 0xDC, 0xDC)},
     // 2 Green
-    {152, 157, 158, 159, RGB(0x02, 0x28, 0x07), RGB(0x92, 0xFA, 0xA2), RGB(0xFB, 0xE9, 0x06),
+    {153, 253, 157, 158, 159, RGB(0x02, 0x28, 0x07), RGB(0x92, 0xFA, 0xA2), RGB(0xFB, 0xE9, 0x06),
      RGB(0xDC, 0xDC, 0xDC)},
 };
-// The Green skin's text colours with the CX24302 model.
+// The Green skin's text colours with the CX24302 model, and its art for them: light panels
+// where the other models' yellow text needs dark ones.
 constexpr COLORREF kGreenCx24302Label = RGB(0x65, 0x35, 0x9F);
 constexpr COLORREF kGreenCx24302Text = RGB(0x51, 0x95, 0xCC);
+constexpr int kGreenCx24302Bitmap = 152;
+constexpr int kGreenCx24302LitBitmap = 252;
 constexpr COLORREF kBarText = RGB(0x14, 0x14, 0x14);
 constexpr int kGreen = 2;
 constexpr int kCx24302 = 2;
 
+// The corner radius of the plates the art draws under the buttons.
+constexpr int kPlateRadius = 8;
 constexpr int kButtonColumnX = 436;
 constexpr int kUpperRowY = 64;
 constexpr int kLowerRowY = 114;
@@ -51,6 +58,8 @@ void CMainDlg::ApplySkin(int skin)
     if (skin == kGreen && m_nModel == kCx24302) {
         look.labelText = kGreenCx24302Label;
         look.normalText = kGreenCx24302Text;
+        look.bitmap = kGreenCx24302Bitmap;
+        look.litBitmap = kGreenCx24302LitBitmap;
     }
     CSkinButton* const commands[] = {m_downUpLoadButton, m_settingButton, m_fileOpenSaveButton,
                                      m_cancelButton};
@@ -77,6 +86,12 @@ void CMainDlg::ApplySkin(int skin)
     for (CSkinButton* button : commands)
         button->SetTransparent(1);
     m_closeButton->SetTransparent(1);
+    const QImage lit(BitmapResourcePath(look.litBitmap));
+    for (CSkinButton* button : {m_downUpLoadButton, m_settingButton, m_fileOpenSaveButton, m_cancelButton,
+                                m_closeButton}) {
+        button->SetHoverArt(lit);
+        button->SetFrameRadius(kPlateRadius);
+    }
 
     ApplyButtonOrder();
 }

@@ -1,5 +1,6 @@
 #include "skin/SkinButton.h"
 
+#include "skin/ButtonFrame.h"
 #include "skin/ColorRef.h"
 #include "skin/ResourcePaths.h"
 
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr int kIconGap = 3;
+// The caption's distance from the icon and the button's edges, sideways and up and down.
+constexpr int kCaptionMarginX = 6;
+constexpr int kCaptionMarginY = 3;
+constexpr int kSmallestCaptionPixels = 8;
+constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
 
 // An icon of the program's resources at its own size, with its dense companion when there is
 // one; false when it cannot be read.
@@ -30,15 +36,6 @@ bool LoadIcon(int id, QIcon* icon, QSize* size)
     *icon = loaded;
     *size = own;
     return true;
-}
-
-// A 1-pixel frame: top and left in one colour, bottom and right in the other.
-void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
-    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
 }
 
 }  // namespace
@@ -101,6 +98,18 @@ void CSkinButton::SetText(const QString& text)
     setAccessibleName(text);
 }
 
+void CSkinButton::SetFrameRadius(int radius)
+{
+    m_nFrameRadius = radius;
+    update();
+}
+
+void CSkinButton::SetHoverArt(const QImage& art)
+{
+    m_hoverArt = art;
+    update();
+}
+
 void CSkinButton::DropBackground()
 {
     m_bmpBackground = QPixmap();
@@ -113,13 +122,18 @@ void CSkinButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     PaintBackground(painter);
     PaintFrame(painter);
-    PaintCaption(painter, PaintIcon(painter));
+    PaintIcon(painter);
+    PaintCaption(painter);
 }
 
 void CSkinButton::PaintBackground(QPainter& painter)
 {
     if (!m_bTransparent) {
         painter.fillRect(rect(), ToQColor(m_colors[m_bHover || m_bPressed ? 0 : 2]));
+        return;
+    }
+    if ((m_bHover || m_bPressed) && !m_hoverArt.isNull()) {
+        painter.drawImage(rect(), m_hoverArt, geometry());
         return;
     }
     QWidget* parent = parentWidget();
@@ -140,27 +154,32 @@ void CSkinButton::PaintFrame(QPainter& painter)
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor highlight = palette().color(QPalette::Light);
     if (m_bPressed)
-        Draw3dRect(painter, rect(), shadow, highlight);
+        DrawButtonFrame(painter, {rect(), m_nFrameRadius, shadow, highlight});
     else if (m_bHover)
-        Draw3dRect(painter, rect(), highlight, shadow);
+        DrawButtonFrame(painter, {rect(), m_nFrameRadius, highlight, shadow});
 }
 
-QRect CSkinButton::PaintIcon(QPainter& painter)
+QIcon CSkinButton::ShownIcon(QSize* size) const
 {
-    QRect area = rect();
-    QIcon shown = m_hIconHover;
-    QSize size = m_sizeIconHover;
-    if (!m_bHover && !m_bPressed && !m_hIconNormal.isNull()) {
-        shown = m_hIconNormal;
-        size = m_sizeIconNormal;
-    }
     // Without skin icons, an icon the button was given in the plain way (the default look).
     if (m_hIconHover.isNull()) {
-        shown = icon();
-        size = iconSize();
+        *size = iconSize();
+        return icon();
     }
+    if (!m_bHover && !m_bPressed && !m_hIconNormal.isNull()) {
+        *size = m_sizeIconNormal;
+        return m_hIconNormal;
+    }
+    *size = m_sizeIconHover;
+    return m_hIconHover;
+}
+
+void CSkinButton::PaintIcon(QPainter& painter)
+{
+    QSize size;
+    const QIcon shown = ShownIcon(&size);
     if (shown.isNull())
-        return area;
+        return;
     const bool captioned = !text().isEmpty();
     QPoint at(captioned ? kIconGap : (width() - size.width()) / 2, (height() - size.height()) / 2);
     if (m_bPressed)
@@ -168,32 +187,57 @@ QRect CSkinButton::PaintIcon(QPainter& painter)
     const QPixmap picture =
         shown.pixmap(size, devicePixelRatioF(), m_bDisabled ? QIcon::Disabled : QIcon::Normal);
     painter.drawPixmap(QRect(at, size), picture);
-    if (captioned)
+}
+
+QRect CSkinButton::CaptionArea() const
+{
+    QRect area = rect();
+    QSize size;
+    if (!ShownIcon(&size).isNull())
         area.setLeft(area.left() + size.width() + kIconGap);
     return area;
 }
 
-void CSkinButton::PaintCaption(QPainter& painter, QRect area)
+QFont CSkinButton::CaptionFont() const
+{
+    const QRect inner = CaptionArea().adjusted(kCaptionMarginX, kCaptionMarginY, -kCaptionMarginX, -kCaptionMarginY);
+    QFont fitted = font();
+    for (int pixels = QFontInfo(fitted).pixelSize(); pixels > kSmallestCaptionPixels; --pixels) {
+        const QRect measured = QFontMetrics(fitted).boundingRect(inner, kCaptionFlags, text());
+        if (measured.width() <= inner.width() && measured.height() <= inner.height())
+            break;
+        fitted.setPixelSize(pixels - 1);
+    }
+    return fitted;
+}
+
+QRect CSkinButton::CaptionRect() const
+{
+    if (text().isEmpty())
+        return {};
+    const QRect area = CaptionArea();
+    const QSize measured = QFontMetrics(CaptionFont()).boundingRect(area, kCaptionFlags, text()).size();
+    return {area.left() + (area.width() - measured.width()) / 2, area.top() + (area.height() - measured.height()) / 2,
+            measured.width(), measured.height()};
+}
+
+void CSkinButton::PaintCaption(QPainter& painter)
 {
     const QString caption = text();
     if (caption.isEmpty())
         return;
+    QRect place = CaptionRect();
     if (m_bPressed)
-        area.translate(1, 1);
-    constexpr int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
-    painter.setFont(font());
-    const QSize measured = QFontMetrics(font()).boundingRect(area, flags, caption).size();
-    const QRect place(area.left() + (area.width() - measured.width()) / 2,
-                      area.top() + (area.height() - measured.height()) / 2, measured.width(),
-                      measured.height());
+        place.translate(1, 1);
+    painter.setFont(CaptionFont());
     if (m_bDisabled) {
         painter.setPen(palette().color(QPalette::Light));
-        painter.drawText(place.translated(1, 1), flags, caption);
+        painter.drawText(place.translated(1, 1), kCaptionFlags, caption);
         painter.setPen(palette().color(QPalette::Dark));
     } else {
         painter.setPen(ToQColor(m_colors[m_bHover || m_bPressed ? 1 : 3]));
     }
-    painter.drawText(place, flags, caption);
+    painter.drawText(place, kCaptionFlags, caption);
 }
 
 void CSkinButton::SetHover(bool hover)

@@ -1,12 +1,15 @@
 // A flat, owner-drawn push button that sits on the skin without a face of its own: the skin
 // shows through, a raised 1-pixel frame and the hover colours appear while the mouse is over
-// it, a sunken frame while it is pressed, and its icon changes with the hover state. A click
-// reaches the owner as the usual clicked() signal.
+// it, a sunken frame while it is pressed, and its icon changes with the hover state. The frame
+// follows the corners of the plate the skin draws under the button; the caption keeps a
+// margin from the icon and the edges, in a smaller size of its font when it would not fit. A
+// click reaches the owner as the usual clicked() signal.
 #pragma once
 
 #include "platform/WinTypes.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSize>
@@ -26,6 +29,16 @@ public:
     void SetTransparent(int repaint);
     // Sets the caption and keeps the accessible name equal to it.
     void SetText(const QString& text);
+    // The corner radius of the skin's plate under the button, which the frame follows; 0 for
+    // square corners.
+    void SetFrameRadius(int radius);
+    // The parent's art as it looks under a hovered or pressed button: the whole client area,
+    // one image pixel per pixel. A null image: the same art as otherwise.
+    void SetHoverArt(const QImage& art);
+
+    // Where the caption is drawn, not pressed, and in which font; empty without a caption.
+    QRect CaptionRect() const;
+    QFont CaptionFont() const;
 
     bool m_bTransparent = false;
     bool m_bHover = false;
@@ -38,6 +51,8 @@ public:
     QSize m_sizeIconNormal;
     // The parent's pixels under the button, captured at the first paint after it was dropped.
     QPixmap m_bmpBackground;
+    int m_nFrameRadius = 0;
+    QImage m_hoverArt;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,7 +70,10 @@ private:
     void DropBackground();
     void PaintBackground(QPainter& painter);
     void PaintFrame(QPainter& painter);
+    // The icon shown in the present state, and its size.
+    QIcon ShownIcon(QSize* size) const;
+    void PaintIcon(QPainter& painter);
     // The caption's area: the whole button, or right of the icon.
-    QRect PaintIcon(QPainter& painter);
-    void PaintCaption(QPainter& painter, QRect area);
+    QRect CaptionArea() const;
+    void PaintCaption(QPainter& painter);
 };

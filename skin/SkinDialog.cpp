@@ -3,7 +3,6 @@
 #include "skin/ColorRef.h"
 #include "skin/ResourcePaths.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -51,9 +50,12 @@ int CSkinDialog::SetTransparentColor(COLORREF color, int enable)
 {
     m_bColorKey = enable != 0;
     m_crColorKey = color;
+    // A translucent top-level, so that a compositor shows the key pixels' zero alpha; it
+    // stays so without the key, whose picture then paints every pixel opaque.
+    if (m_bColorKey && isWindow())
+        setAttribute(Qt::WA_TranslucentBackground);
     UpdateShape();
-    if (!m_bColorKey)
-        update();
+    update();
     return 1;
 }
 
@@ -89,7 +91,15 @@ void CSkinDialog::PaintSkin(QPainter& painter, const QSize& client) const
 void CSkinDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintSkin(painter, size());
+    if (m_keyed.isNull()) {
+        // A window that was made translucent for a colour key has no background of its own.
+        if (testAttribute(Qt::WA_TranslucentBackground))
+            painter.fillRect(rect(), palette().color(backgroundRole()));
+        PaintSkin(painter, size());
+        return;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_keyed.Painted());
 }
 
 void CSkinDialog::resizeEvent(QResizeEvent* event)
@@ -100,11 +110,13 @@ void CSkinDialog::resizeEvent(QResizeEvent* event)
     UpdateShape();
 }
 
-// The shape comes from the skin as painted over the window's background, in window
-// coordinates, so it fits the bitmap pixel for pixel at any scale of the screen.
+// The shape and the see-through painting come from one picture: the skin as painted over the
+// window's background, in window coordinates, so that both fit the bitmap pixel for pixel at
+// any scale of the screen.
 void CSkinDialog::UpdateShape()
 {
     if (!m_bColorKey) {
+        m_keyed = CKeyedPicture();
         clearMask();
         return;
     }
@@ -114,12 +126,11 @@ void CSkinDialog::UpdateShape()
         QPainter painter(&picture);
         PaintSkin(painter, size());
     }
-    const QColor key = ToQColor(m_crColorKey);
-    const QRegion shape(QBitmap::fromImage(picture.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
-    if (shape == QRegion(rect()))
+    m_keyed = CKeyedPicture(picture, ToQColor(m_crColorKey).rgb());
+    if (m_keyed.Shape() == QRegion(rect()))
         clearMask();
     else
-        setMask(shape);
+        setMask(m_keyed.Shape());
 }
 
 void CSkinDialog::mousePressEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "skin/KeyedPicture.h"
 
 #include <QDialog>
 #include <QImage>
@@ -32,7 +33,9 @@ public:
     void SetDrawMode(int mode);
     void SetDragMove(int flag);
     // With `enable`, every pixel of exactly `color` that the skin paints is see-through and
-    // click-through; without, the window is rectangular again. 1.
+    // click-through; without, the window is rectangular again. 1. Call it before the window
+    // is first shown: a compositor shows the see-through pixels only on a window that has
+    // been translucent from its creation (the window's shape works at any time).
     int SetTransparentColor(COLORREF color, int enable);
 
     // Paints the skin as the draw mode places it in a client area of `client`.
@@ -55,6 +58,8 @@ private:
     void UpdateShape();
 
     bool m_bColorKey = false;
+    // The skin as painted, with its see-through parts; null without a colour key.
+    CKeyedPicture m_keyed;
     COLORREF m_crColorKey = 0;
     // A drag that the window system does not carry out: where it started.
     bool m_bManualMove = false;

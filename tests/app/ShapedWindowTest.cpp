@@ -1,9 +1,11 @@
-// The real program on a real X display (Xvfb, no window manager, no compositor): the skin's
+// The real program on a real X display (Xvfb, no window manager; without a compositor, and
+// with one, xcompmgr, which shows the window's translucent pixels as they are): the skin's
 // pure red parts show what lies behind the window, nothing of the key colour reaches the
 // screen, and the window follows a drag with the mouse; at one and at two device pixels per
 // pixel. Screenshots are kept under the build tree's artifacts/ folder.
 #include "app/RegistryValue.h"
 #include "skin/ResourcePaths.h"
+#include "tests/app/ScreenSupport.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
 #include "tests/xfer/ChildProcess.h"
@@ -13,37 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 const QRgb kBackdrop = qRgb(0xC8, 0xB4, 0x78);
-const QRgb kSeeThrough = qRgb(255, 0, 0);
-
-// The full path of a program on PATH; empty when there is none.
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
-void Pause(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -118,12 +98,24 @@ public:
         return g;
     }
 
+    // A compositing manager on the display; false when it ended at its start.
+    bool StartCompositor()
+    {
+        m_compositor = std::make_unique<ChildProcess>(ChildLaunch{{FindProgram("xcompmgr")}, "", {"DISPLAY=" + m_display}});
+        Pause(300);
+        return CompositorRunning();
+    }
+
+    bool CompositorRunning() { return m_compositor != nullptr && !m_compositor->Exited(); }
+    std::string CompositorErrors() const { return m_compositor != nullptr ? m_compositor->Stderr() : ""; }
+
     const std::string& display() const { return m_display; }
 
 private:
     TestHome m_scratch;
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_backdrop;
+    std::unique_ptr<ChildProcess> m_compositor;
     std::string m_display;
 };
 
@@ -131,11 +123,12 @@ struct ScreenCase {
     int skin;
     int bitmap;
     int scale;
+    bool compositor;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out)
 {
-    *out << "skin " << c.skin << " at scale " << c.scale;
+    *out << "skin " << c.skin << " at scale " << c.scale << (c.compositor ? " with a compositor" : "");
 }
 
 class ShapedWindow : public testing::TestWithParam<ScreenCase> {
@@ -145,17 +138,20 @@ protected:
         if (FindProgram("Xvfb").empty())
             GTEST_SKIP() << "Xvfb is not installed: the window is not tried on a real display "
                             "(tools/install-deps installs it)";
-        for (const char* tool : {"xdotool", "import", "xmessage"})
+        for (const char* tool : {"xdotool", "import", "xmessage", "xcompmgr"})
             ASSERT_FALSE(FindProgram(tool).empty()) << tool << " is missing: run tools/install-deps";
         home.MapCom(1, pty.slavePath());
         ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+        if (GetParam().compositor) {
+            ASSERT_TRUE(x.StartCompositor()) << "xcompmgr ended: " << x.CompositorErrors();
+        }
     }
 
-    // Where the skin's pixel (x, y) lies on the screen, for device pixel (dx, dy) of it.
-    QPoint OnScreen(const Geometry& g, int px, int py, int dx = 0, int dy = 0) const
+    // Where the skin's pixel (x, y) lies on the screen.
+    QPoint OnScreen(const Geometry& g, int px, int py) const
     {
         const int s = GetParam().scale;
-        return {g.x + px * s + dx, g.y + py * s + dy};
+        return {g.x + px * s, g.y + py * s};
     }
 
     TestHome home;
@@ -182,32 +178,19 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     const QImage skin(BitmapResourcePath(c.bitmap));
     ASSERT_EQ(skin.size(), QSize(590, 300));
     // The logo area holds no control: there the screen shows the skin itself.
-    const auto painted = [&](const QImage& screen) {
-        for (int py = 14; py < 100; ++py) {
-            for (int px = 70; px < 420; ++px) {
-                if (skin.pixel(px, py) != kSeeThrough && screen.pixel(OnScreen(g, px, py)) != skin.pixel(px, py))
-                    return false;
-            }
-        }
-        return true;
-    };
-    const std::string shot = QDir(ARTIFACTS_DIR).filePath(QStringLiteral("window-skin%1-x%2.png").arg(c.skin).arg(c.scale)).toStdString();
+    const QPoint origin = OnScreen(g, 0, 0);
+    const auto painted = [&](const QImage& screen) { return SkinShown(screen, skin, origin, c.scale); };
+    const std::string shot = QDir(ARTIFACTS_DIR)
+                                 .filePath(QStringLiteral("window-skin%1-x%2%3.png")
+                                               .arg(c.skin)
+                                               .arg(c.scale)
+                                               .arg(c.compositor ? "-composited" : ""))
+                                 .toStdString();
     QDir().mkpath(ARTIFACTS_DIR);
     ASSERT_TRUE(x.WaitForScreen(painted, shot)) << "the skin never showed; see " << shot;
-    const QImage screen(QString::fromStdString(shot));
+    const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
     int seeThrough = 0;
-    for (int py = 0; py < 300; ++py) {
-        for (int px = 0; px < 590; ++px) {
-            for (int d = 0; d < c.scale * c.scale; ++d) {
-                const QRgb shown = screen.pixel(OnScreen(g, px, py, d % c.scale, d / c.scale));
-                ASSERT_NE(shown, kSeeThrough) << "the key colour reached the screen at " << px << "," << py;
-                if (skin.pixel(px, py) == kSeeThrough) {
-                    ASSERT_EQ(shown, kBackdrop) << "not see-through at " << px << "," << py;
-                    ++seeThrough;
-                }
-            }
-        }
-    }
+    ASSERT_EQ(CheckSeeThrough(screen, skin, origin, c.scale, kBackdrop, &seeThrough), "") << "see " << shot;
     EXPECT_GT(seeThrough, 500 * c.scale * c.scale);
 
     // Drag by a point of the skin that no control covers.
@@ -225,16 +208,22 @@ TEST_P(ShapedWindow, ShowsWhatLiesBehindThroughTheSkinAndFollowsADrag)
     }
     EXPECT_EQ(moved.x - g.x, 80);
     EXPECT_EQ(moved.y - g.y, 60);
+    if (c.compositor) {
+        EXPECT_TRUE(x.CompositorRunning()) << "xcompmgr ended: " << x.CompositorErrors();
+    }
     program.Signal(SIGTERM);
     program.Wait(10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ShapedWindow,
-                         testing::Values(ScreenCase{0, 151, 1}, ScreenCase{1, 150, 1}, ScreenCase{2, 152, 1},
-                                         ScreenCase{0, 151, 2}, ScreenCase{1, 150, 2}, ScreenCase{2, 152, 2}),
+                         testing::Values(ScreenCase{0, 151, 1, false}, ScreenCase{1, 150, 1, false},
+                                         ScreenCase{2, 152, 1, false}, ScreenCase{0, 151, 2, false},
+                                         ScreenCase{1, 150, 2, false}, ScreenCase{2, 152, 2, false},
+                                         ScreenCase{0, 151, 1, true}, ScreenCase{1, 150, 1, true},
+                                         ScreenCase{2, 152, 1, true}, ScreenCase{2, 152, 2, true}),
                          [](const testing::TestParamInfo<ScreenCase>& info) {
                              return "Skin" + std::to_string(info.param.skin) + "Scale" +
-                                    std::to_string(info.param.scale);
+                                    std::to_string(info.param.scale) + (info.param.compositor ? "Composited" : "");
                          });
 
 }  // namespace

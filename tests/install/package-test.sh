@@ -22,6 +22,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw qt6-wayland <<< "$recommends" || fail "Recommends lacks qt6-wayland: $recommends"
 
 work=$(mktemp -d)
 installed=no

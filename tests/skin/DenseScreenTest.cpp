@@ -38,15 +38,17 @@ TEST(DenseScreen, SkinAndShapeCoverTheSameDevicePixels)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_EQ(dialog.devicePixelRatioF(), 2) << "the test binary sets QT_SCALE_FACTOR=2";
-    const QImage screen = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The key pixels are drawn fully transparent, the others as the skin has them.
+    const QImage screen = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(screen.size(), QSize(1180, 600));
     const QImage& skin = dialog.m_hSkinBitmap;
     const QRegion shape = dialog.mask();
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 1180; ++x) {
             const QRgb logical = skin.pixel(x / 2, y / 2);
-            ASSERT_EQ(screen.pixel(x, y), logical) << x << "," << y;
-            ASSERT_EQ(shape.contains(QPoint(x / 2, y / 2)), logical != qRgb(255, 0, 0)) << x << "," << y;
+            const bool key = logical == qRgb(255, 0, 0);
+            ASSERT_EQ(screen.pixel(x, y), key ? qRgba(0, 0, 0, 0) : logical) << x << "," << y;
+            ASSERT_EQ(shape.contains(QPoint(x / 2, y / 2)), !key) << x << "," << y;
         }
     }
 }

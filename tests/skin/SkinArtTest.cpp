@@ -35,6 +35,26 @@ TEST_P(SkinArt, ShapesTheWindowAroundItsControls)
     EXPECT_NE(skin.pixel(295, 150), kSeeThrough);
 }
 
+// A hovered button shows its part of the lit twin in place of the skin: the two must agree
+// everywhere but under the buttons.
+TEST_P(SkinArt, LitTwinDiffersOnlyUnderTheButtons)
+{
+    const QImage skin = QImage(BitmapResourcePath(GetParam())).convertToFormat(QImage::Format_RGB32);
+    const QImage lit = QImage(BitmapResourcePath(GetParam() + 100)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(lit.size(), skin.size());
+    const QRegion buttons = QRegion(kControls[0]).united(QRect(436, 14, 140, 198));
+    int changed = 0;
+    for (int y = 0; y < skin.height(); ++y) {
+        for (int x = 0; x < skin.width(); ++x) {
+            if (skin.pixel(x, y) == lit.pixel(x, y))
+                continue;
+            ASSERT_TRUE(buttons.contains(QPoint(x, y))) << x << "," << y;
+            ++changed;
+        }
+    }
+    EXPECT_GT(changed, 1000) << "lit under the buttons";
+}
+
 TEST(SkinIcons, EveryIconHasADenseCompanionOfTwiceItsSize)
 {
     for (int id : {128, 137, 138, 154, 155, 157, 158, 159, 160, 162}) {
@@ -46,6 +66,6 @@ TEST(SkinIcons, EveryIconHasADenseCompanionOfTwiceItsSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, SkinArt, testing::Values(150, 151, 152));
+INSTANTIATE_TEST_SUITE_P(Skins, SkinArt, testing::Values(150, 151, 152, 153));
 
 }  // namespace

@@ -118,6 +118,47 @@ TEST_F(SkinButton, HoverRaisesTheFrameAndShowsTheHoverIconAndColours)
     EXPECT_FALSE(button->m_bHover) << "leaving ends the hover";
 }
 
+// On a skin whose plates have rounded corners the frame follows them: no square corner.
+TEST_F(SkinButton, HoverFrameFollowsTheRoundedPlate)
+{
+    button->SetTransparent(0);
+    button->SetFrameRadius(8);
+    Hover();
+    ASSERT_TRUE(button->m_bHover);
+    const QImage image = Shot();
+    const QColor light = button->palette().color(QPalette::Light);
+    const QColor dark = button->palette().color(QPalette::Dark);
+    const QColor backdrop = parent.color;
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 39), QPoint(119, 39), QPoint(1, 1)})
+        EXPECT_EQ(image.pixel(corner), backdrop.rgb()) << corner.x() << "," << corner.y();
+    // The straight parts between the corners' arcs (8 pixels long each).
+    EXPECT_EQ(CountColor(image, light, QRect(9, 0, 100, 1)), 100) << "top in the highlight colour";
+    EXPECT_EQ(CountColor(image, light, QRect(0, 9, 1, 20)), 20) << "left in the highlight colour";
+    EXPECT_EQ(CountColor(image, dark, QRect(119, 10, 1, 20)), 20) << "right in the shadow colour";
+    EXPECT_EQ(CountColor(image, dark, QRect(10, 39, 100, 1)), 100) << "bottom in the shadow colour";
+    QTest::mouseMove(&parent, QPoint(5, 70));
+}
+
+// A hovered or pressed transparent button shows its part of the lit art, the parent's own
+// pixels otherwise.
+TEST_F(SkinButton, HoveredButtonShowsItsPartOfTheLitArt)
+{
+    QImage lit(parent.size(), QImage::Format_RGB32);
+    lit.fill(qRgb(1, 2, 3));
+    lit.setPixel(kButton.topLeft() + QPoint(60, 2), qRgb(200, 100, 50));
+    button->SetTransparent(0);
+    button->SetHoverArt(lit);
+    Hover();
+    ASSERT_TRUE(button->m_bHover);
+    EXPECT_EQ(Shot().pixel(60, 2), qRgb(200, 100, 50));
+    EXPECT_EQ(Shot().pixel(60, 20), qRgb(1, 2, 3));
+    QTest::mouseMove(&parent, QPoint(5, 70));
+    ASSERT_FALSE(button->m_bHover);
+    EXPECT_EQ(Shot().pixel(60, 2), parent.color.rgb());
+    button->setDown(true);
+    EXPECT_EQ(Shot().pixel(60, 2), qRgb(200, 100, 50));
+}
+
 TEST_F(SkinButton, PressedSinksTheFrameAndMovesIconAndCaption)
 {
     button->SetText("Go");

@@ -159,6 +159,41 @@ TEST_F(SkinDialog, ColourKeyMakesExactlyThePureRedPixelsSeeThrough)
     EXPECT_TRUE(dialog.mask().isEmpty()) << "rectangular again";
 }
 
+// What a compositor shows (Wayland, where the shape limits only input): the key pixels drawn
+// with zero alpha, replacing what lies beneath; every other pixel opaque and as the skin has it.
+TEST_F(SkinDialog, ColourKeyPixelsArePaintedFullyTransparentWhereTheShapeCutsThemOut)
+{
+    QImage skin = NumberedSkin(12, 10);
+    for (const QPoint& p : {QPoint(0, 0), QPoint(11, 0), QPoint(5, 5), QPoint(11, 9)})
+        skin.setPixel(p, qRgb(255, 0, 0));
+    dialog.resize(14, 10);
+    dialog.SetSkinBitmap(skin);
+    dialog.SetTransparentColor(RGB(255, 0, 0), 1);
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    QImage painted(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(qRgba(9, 9, 9, 255));
+    // All of it: render() leaves out what the shape cuts out unless told not to.
+    dialog.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::IgnoreMask);
+    const QRegion shape = dialog.mask();
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 14; ++x) {
+            const QRgb expected = x < 12 ? skin.pixel(x, y) : background.rgb();
+            const bool key = expected == qRgb(255, 0, 0);
+            ASSERT_EQ(qAlpha(painted.pixel(x, y)), key ? 0 : 255) << x << "," << y;
+            ASSERT_EQ(shape.contains(QPoint(x, y)), !key) << x << "," << y;
+            if (!key) {
+                ASSERT_EQ(painted.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+    // Without the key every pixel is opaque again, the window's background beside the skin.
+    dialog.SetTransparentColor(RGB(255, 0, 0), 0);
+    painted.fill(Qt::transparent);
+    dialog.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::IgnoreMask);
+    EXPECT_EQ(painted.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(painted.pixel(13, 9), background.rgb());
+}
+
 TEST_F(SkinDialog, DragMovesTheWindowOnlyWhenAllowed)
 {
     dialog.resize(100, 80);

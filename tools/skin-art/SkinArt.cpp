@@ -18,15 +18,26 @@ const QRgb kSeeThrough = qRgb(255, 0, 0);
 // Where the window's controls sit (client pixels): the art frames them.
 const QRect kCloseButton(14, 14, 42, 34);
 const int kButtonRows[] = {14, 64, 114, 164};
-const QRect kTextPanel(8, 108, 424, 104);
-const QRect kBarWell(8, 210, 574, 52);
+// The panels hold the text lines, the bar and the status line, each line's whole box inside
+// the panel's edge: the text's colours are fixed, so the panel alone gives them their contrast.
+const QRect kTextPanel(8, 108, 426, 104);
+const QRect kBarWell(8, 210, 574, 76);
+constexpr qreal kPlateRadius = 8;
+
+// A plate's fill, from top to bottom.
+struct PlateLook {
+    QColor top;
+    QColor bottom;
+};
 
 struct SkinLook {
     QColor top;
     QColor bottom;
     QColor sheen;      // the light band of the gradation
-    QColor panel;      // behind the text lines
-    QColor plate;      // behind each button
+    QColor panel;      // behind the text lines, the bar and the status line: opaque
+    PlateLook plate;   // behind each button
+    PlateLook lit;     // behind a button under the mouse
+    QColor glow;       // along the edge of a lit plate
     QColor plateEdge;
     QColor rim;        // the window's outline
     QColor logo;
@@ -58,21 +69,34 @@ void DrawBackground(QPainter& painter, const SkinLook& look)
     painter.fillRect(QRect(0, 0, kWidth, kHeight), band);
 }
 
-void DrawPanels(QPainter& painter, const SkinLook& look)
+// A button's plate; a lit one glows along its edge, away from the caption in its middle.
+void DrawPlate(QPainter& painter, const QRect& button, const SkinLook& look, bool lit)
+{
+    const PlateLook& fill = lit ? look.lit : look.plate;
+    const QRectF plate = QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient face(0, button.top(), 0, button.bottom());
+    face.setColorAt(0, fill.top);
+    face.setColorAt(1, fill.bottom);
+    painter.setPen(QPen(look.plateEdge, 1));
+    painter.setBrush(face);
+    painter.drawRoundedRect(plate, kPlateRadius, kPlateRadius);
+    if (!lit)
+        return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(look.glow, 3));
+    painter.drawRoundedRect(plate.adjusted(2, 2, -2, -2), kPlateRadius - 2, kPlateRadius - 2);
+}
+
+void DrawPanels(QPainter& painter, const SkinLook& look, bool lit)
 {
     painter.setPen(QPen(look.plateEdge, 1));
     painter.setBrush(look.panel);
-    painter.drawRoundedRect(QRectF(kTextPanel).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    // Corners tight enough to stay clear of the notice line's box in the panel's corner.
+    painter.drawRoundedRect(QRectF(kTextPanel).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.drawRoundedRect(QRectF(kBarWell).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    for (int y : kButtonRows) {
-        QLinearGradient face(0, y, 0, y + 48);
-        face.setColorAt(0, look.plate.lighter(140));
-        face.setColorAt(1, look.plate);
-        painter.setBrush(face);
-        painter.drawRoundedRect(QRectF(436.5, y + 0.5, 139, 47), 8, 8);
-    }
-    painter.setBrush(look.plate);
-    painter.drawRoundedRect(QRectF(kCloseButton).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    for (int y : kButtonRows)
+        DrawPlate(painter, QRect(436, y, 140, 48), look, lit);
+    DrawPlate(painter, kCloseButton, look, lit);
 }
 
 void DrawLogo(QPainter& painter, const SkinLook& look)
@@ -163,7 +187,7 @@ QImage Shaped(const QImage& art, const QPainterPath& shape, const QColor& rim)
     return image;
 }
 
-QImage DrawSkin(const SkinLook& look, const QPainterPath& hole, bool drops)
+QImage DrawSkin(const SkinLook& look, const QPainterPath& hole, bool drops, bool lit)
 {
     QImage art(kWidth, kHeight, QImage::Format_RGB32);
     QPainter painter(&art);
@@ -177,43 +201,58 @@ QImage DrawSkin(const SkinLook& look, const QPainterPath& hole, bool drops)
         for (size_t i = 0; i < std::size(places); ++i)
             DrawDrop(painter, places[i], sizes[i], water);
     }
-    DrawPanels(painter, look);
+    DrawPanels(painter, look, lit);
     DrawLogo(painter, look);
     DrawRing(painter, hole, look);
     painter.end();
     return Shaped(art, RoundedWindow().subtracted(hole), look.rim);
 }
 
-QImage RedSkin()
+QImage RedSkin(bool lit)
 {
     const SkinLook look{QColor(0x8a, 0x1c, 0x16), QColor(0x24, 0x04, 0x03), QColor(255, 190, 170, 60),
-                        QColor(0, 0, 0, 80),      QColor(255, 255, 255, 30), QColor(255, 200, 190, 70),
-                        QColor(0x16, 0x02, 0x01), QColor(0xff, 0xdc, 0xd2), QColor(0xc9, 0xa2, 0x8c)};
+                        QColor(0x12, 0x03, 0x02), {QColor(0x17, 0x04, 0x03), QColor(0x0c, 0x02, 0x01)},
+                        {QColor(0x16, 0x04, 0x03), QColor(0x0c, 0x02, 0x01)}, QColor(0xe0, 0x4a, 0x38, 200),
+                        QColor(255, 200, 190, 70), QColor(0x16, 0x02, 0x01), QColor(0xff, 0xdc, 0xd2),
+                        QColor(0xc9, 0xa2, 0x8c)};
     QPainterPath porthole;
     porthole.addEllipse(QPointF(390, 58), 22, 22);
     QPainterPath notch;
     notch.addEllipse(QPointF(295, 304), 16, 16);
-    return DrawSkin(look, porthole.united(notch), false);
+    return DrawSkin(look, porthole.united(notch), false, lit);
 }
 
-QImage BlueSkin()
+QImage BlueSkin(bool lit)
 {
     const SkinLook look{QColor(0x24, 0x5c, 0x9c), QColor(0x05, 0x12, 0x2a), QColor(200, 235, 255, 60),
-                        QColor(0, 0, 20, 90),     QColor(255, 255, 255, 30), QColor(190, 225, 255, 70),
-                        QColor(0x02, 0x08, 0x16), QColor(0xd8, 0xee, 0xff), QColor(0x9c, 0xb4, 0xc8)};
+                        QColor(0x03, 0x07, 0x0f), {QColor(0x07, 0x0e, 0x22), QColor(0x03, 0x06, 0x0f)},
+                        {QColor(0x06, 0x0d, 0x20), QColor(0x03, 0x06, 0x0f)}, QColor(0x4a, 0x9c, 0xe8, 200),
+                        QColor(190, 225, 255, 70), QColor(0x02, 0x08, 0x16), QColor(0xd8, 0xee, 0xff),
+                        QColor(0x9c, 0xb4, 0xc8)};
     QPainterPath slot;
     slot.addRoundedRect(QRectF(318, 44, 94, 22), 11, 11);
     QPainterPath notch;
     notch.addRoundedRect(QRectF(250, 290, 90, 20), 10, 10);
-    return DrawSkin(look, slot.united(notch), false);
+    return DrawSkin(look, slot.united(notch), false, lit);
 }
 
-QImage GreenSkin()
+// The Green skin in two kinds, by the colours of the text it carries. Purple text lines and
+// hover captions with pale blue normal captions: light panels, dark plates that turn light when
+// lit. Yellow text lines and hover captions with grey normal captions: dark panels and plates,
+// plates that stay dark when lit.
+enum class GreenText { Purple, Yellow };
+
+QImage GreenSkin(GreenText text, bool lit)
 {
+    const bool purple = text == GreenText::Purple;
     const SkinLook look{QColor(0xea, 0xfa, 0xee), QColor(0x6f, 0xbf, 0x89), QColor(255, 255, 255, 90),
-                        QColor(255, 255, 255, 110), QColor(255, 255, 255, 70), QColor(40, 110, 65, 90),
-                        QColor(0x24, 0x5e, 0x39), QColor(0x1d, 0x5a, 0x36), QColor(0x3f, 0xa8, 0x8a)};
-    return DrawSkin(look, Teardrop(QPointF(392, 70), 18), true);
+                        purple ? QColor(0xf2, 0xfa, 0xf4) : QColor(0x0b, 0x26, 0x16),
+                        {QColor(0x0a, 0x2a, 0x17), QColor(0x04, 0x14, 0x0a)},
+                        purple ? PlateLook{QColor(0xf6, 0xfd, 0xf8), QColor(0xe0, 0xf4, 0xe6)}
+                               : PlateLook{QColor(0x0c, 0x2c, 0x19), QColor(0x05, 0x1a, 0x0c)},
+                        QColor(0x3f, 0xa8, 0x6a, 200), QColor(40, 110, 65, 120), QColor(0x24, 0x5e, 0x39),
+                        QColor(0x1d, 0x5a, 0x36), QColor(0x3f, 0xa8, 0x8a)};
+    return DrawSkin(look, Teardrop(QPointF(392, 70), 18), true, lit);
 }
 
 // An icon drawn in a square of `side` logical pixels, at `scale` device pixels per pixel.
@@ -334,9 +373,15 @@ void AddIcon(std::vector<ArtFile>& files, int id, int side, const IconDraw& draw
 
 std::vector<ArtFile> DrawAllArt()
 {
-    std::vector<ArtFile> files{{QStringLiteral("bitmaps/150.png"), RedSkin()},
-                               {QStringLiteral("bitmaps/151.png"), BlueSkin()},
-                               {QStringLiteral("bitmaps/152.png"), GreenSkin()}};
+    // Each skin, and the same skin lit under the buttons (for a button under the mouse).
+    std::vector<ArtFile> files{{QStringLiteral("bitmaps/150.png"), RedSkin(false)},
+                               {QStringLiteral("bitmaps/151.png"), BlueSkin(false)},
+                               {QStringLiteral("bitmaps/152.png"), GreenSkin(GreenText::Purple, false)},
+                               {QStringLiteral("bitmaps/153.png"), GreenSkin(GreenText::Yellow, false)},
+                               {QStringLiteral("bitmaps/250.png"), RedSkin(true)},
+                               {QStringLiteral("bitmaps/251.png"), BlueSkin(true)},
+                               {QStringLiteral("bitmaps/252.png"), GreenSkin(GreenText::Purple, true)},
+                               {QStringLiteral("bitmaps/253.png"), GreenSkin(GreenText::Yellow, true)}};
     constexpr int kButtonIcon = 20;
     constexpr int kCloseIcon = 24;
     const QColor ice(0x52, 0xc8, 0xf0);
