@@ -131,6 +131,16 @@ HFILE CreateFileForWrite(const char* path)
     return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+HFILE OpenFileForAppend(const char* path)
+{
+    return OpenWith(path, O_WRONLY | O_CREAT | O_APPEND);
+}
+
+bool SyncFile(HFILE file)
+{
+    return file != nullptr && fdatasync(file->fd) == 0;
+}
+
 bool ReadFile(HFILE file, void* buffer, DWORD length, DWORD* bytesRead)
 {
     *bytesRead = 0;

@@ -20,6 +20,10 @@ constexpr unsigned PATH_LIMIT = PATH_MAX;
 // socket or device is refused at once, without ever waiting for a writer or a reader.
 HFILE OpenFileForRead(const char* path);
 HFILE CreateFileForWrite(const char* path);   // an existing file is truncated
+// Created when missing; every write goes to the end, in one piece among concurrent writers.
+HFILE OpenFileForAppend(const char* path);
+// Waits until what was written is on the disk; false with errno on failure.
+bool SyncFile(HFILE file);
 
 // Why `path` cannot be the file of a transfer ("is a folder, not a file", or the system's
 // word for a missing or forbidden file); empty when nothing is known to be wrong with it.

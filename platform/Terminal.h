@@ -7,4 +7,7 @@ namespace platform {
 
 bool IsTerminal(std::FILE* stream);
 
+// How many columns the terminal behind the stream shows; 0 when unknown.
+int TerminalColumns(std::FILE* stream);
+
 }  // namespace platform

@@ -45,6 +45,8 @@ public:
     std::atomic<platform::HTHREAD> m_hUploadThread{nullptr};
     std::atomic<int> m_bDownloading{0};
     std::atomic<int> m_bUploading{0};
+    // Blocks sent again, or asked for again, in the transfer running now (for reports).
+    std::atomic<unsigned> m_nRetries{0};
     std::mutex m_csLock;
 
 protected:

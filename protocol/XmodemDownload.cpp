@@ -71,6 +71,8 @@ std::uint16_t CXmodemDownload::SendBlock(std::uint32_t number, unsigned length,
     for (unsigned attempt = 1; attempt <= SEND_ATTEMPTS; ++attempt) {
         if (!Running())
             return COMM_TIMEOUT;
+        if (attempt > 1)
+            ++m_session.m_nRetries;
         WriteFrame(m_session, start, number, data, length, check, checkLength);
         const int reply = ReadByte(m_session, REPLY_POLLS);
         if (reply == ACK)

@@ -139,6 +139,7 @@ std::uint16_t CXmodemUpload::ReceiveBlock(std::uint32_t number, unsigned& len,
         // byte would end a pass of its own and draw another NAK, or be read as part of the
         // copy the NAK asks for.
         if (pass > 0) {
+            ++m_session.m_nRetries;
             m_session.PurgePort();
             WriteByte(m_session, NAK);
         }

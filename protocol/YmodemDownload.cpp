@@ -122,6 +122,8 @@ std::uint16_t CYmodemDownload::SendDataBlock(std::uint32_t number, unsigned leng
     for (unsigned attempt = 1; attempt <= SEND_ATTEMPTS; ++attempt) {
         if (!Running())
             return STATUS_STOPPED;
+        if (attempt > 1)
+            ++m_session.m_nRetries;
         WriteFrame(m_session, start, number, data, length, check, sizeof check);
         const int reply = ReadByte(m_session, REPLY_POLLS);
         if (reply == ACK)

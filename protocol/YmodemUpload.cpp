@@ -270,6 +270,7 @@ void CYmodemUpload::ExpectBody(int start)
 // Empties both queues and asks for the block again.
 void CYmodemUpload::Refuse()
 {
+    ++m_session.m_nRetries;
     m_session.PurgePort();
     WriteByte(m_session, NAK);
 }

@@ -102,6 +102,7 @@ int CCommSession::StartTransfer(platform::HFILE file, std::atomic<platform::HTHR
                                 std::atomic<int>& flag, platform::ThreadProc worker)
 {
     m_hFile = file;
+    m_nRetries = 0;
     StopReceiver();
     if (worker != nullptr && StartWorker(handle, flag, worker))
         return 1;

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoxArguments,
     testing::Values(
         BadArgs{"ComZero", {"--com", "0"}, "bad --com '0'"},
-        BadArgs{"ComTen", {"--com=10"}, "bad --com '10'"},
+        BadArgs{"ComHundred", {"--com=100"}, "bad --com '100'"},
+        BadArgs{"NoBoxes", {"--boxes", "0"}, "bad --boxes '0'"},
+        BadArgs{"BoxesPastCom99", {"--com", "98", "--boxes", "3"}, "--com 98 with --boxes 3 would go past COM99"},
         BadArgs{"BothPlaces", {"--com", "1", "--link", "/tmp/x"}, "--link and --com exclude each other"},
         BadArgs{"BlockZero", {"--nak-block", "0"}, "bad --nak-block '0'"},
         BadArgs{"NoCopies", {"--lose-ack", "2:0"}, "bad --lose-ack '2:0'"},

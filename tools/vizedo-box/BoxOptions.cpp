@@ -154,7 +154,8 @@ std::map<std::string_view, CParser::Setter> CParser::Setters()
     BoxFaults& f = o.faults;
     return {
         {"--link", Text(&o.link)},
-        {"--com", Number(&o.com, 1, 9)},
+        {"--com", Number(&o.com, 1, BOX_COM_MAX)},
+        {"--boxes", Number(&o.boxes, 1, BOX_BENCH_MAX)},
         {"--store", Text(&o.store)},
         {"--send", Text(&o.sendFile)},
         {"--sample-size", Number(&o.sampleSize, 0, UINT32_MAX)},
@@ -176,6 +177,10 @@ bool CParser::Check()
 {
     if (!m_options->link.empty() && m_options->com != 0)
         return Fail("--link and --com exclude each other");
+    if (m_options->com + m_options->boxes - 1 > BOX_COM_MAX)
+        return Fail("--com " + std::to_string(m_options->com) + " with --boxes " +
+                    std::to_string(m_options->boxes) + " would go past COM" +
+                    std::to_string(BOX_COM_MAX));
     return true;
 }
 

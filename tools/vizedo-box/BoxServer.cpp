@@ -27,8 +27,13 @@ constexpr std::size_t NAME_FIELD = 256;
 }  // namespace
 
 CBoxServer::CBoxServer(CBoxLine& line, const BoxOptions& options, const UploadSource& source,
-                       const CBoxStore& store, std::FILE* out)
-    : m_line(line), m_options(options), m_source(source), m_store(store), m_out(out)
+                       const CBoxStore& store, std::FILE* out, std::string prefix)
+    : m_line(line),
+      m_options(options),
+      m_source(source),
+      m_store(store),
+      m_out(out),
+      m_prefix(std::move(prefix))
 {
 }
 
@@ -154,7 +159,7 @@ void CBoxServer::Report(CTransferRecord& record, const std::string& result,
 {
     ++m_transfers;
     const std::string line = record.Line(result, data, Clock::now());
-    std::fprintf(m_out, "%s\n", line.c_str());
+    std::fprintf(m_out, "%s%s\n", m_prefix.c_str(), line.c_str());
     std::fflush(m_out);
 }
 

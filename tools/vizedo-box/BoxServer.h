@@ -16,8 +16,9 @@ namespace box {
 
 class CBoxServer {
 public:
+    // Each report line starts with `prefix` (a box of a bench names itself).
     CBoxServer(CBoxLine& line, const BoxOptions& options, const UploadSource& source,
-               const CBoxStore& store, std::FILE* out);
+               const CBoxStore& store, std::FILE* out, std::string prefix = "");
 
     // Serves transfers until the line says the box is stopping.
     void Serve();
@@ -41,6 +42,7 @@ private:
     const UploadSource& m_source;
     const CBoxStore& m_store;
     std::FILE* m_out;
+    std::string m_prefix;
     unsigned m_transfers = 0;
     int m_pending = NO_BYTE;   // a byte that ended a transfer and starts the next
     Clock::time_point m_nextOffer{};

@@ -3,7 +3,7 @@
 namespace box {
 
 const char* const g_boxUsage =
-    "Usage: vizedo-box [--com N | --link PATH] [--store DIR] [--send FILE]\n"
+    "Usage: vizedo-box [--com N | --link PATH] [--boxes N] [--store DIR] [--send FILE]\n"
     "                  [--send-protocol xmodem|ymodem] [options]\n"
     "\n"
     "Plays the set-top box's side of X-Modem and Y-Modem transfers on a new pseudo-terminal,\n"
@@ -12,11 +12,15 @@ const char* const g_boxUsage =
     "it published and exits with status 0.\n"
     "\n"
     "Where the PC finds it:\n"
-    "  --com N                 publish the pty as COM N (1..9): the link dosdevices/comN in\n"
+    "  --com N                 publish the pty as COM N (1..99): the link dosdevices/comN in\n"
     "                          the config dir ($VIZEDO_HOME, else $XDG_CONFIG_HOME/vizedo,\n"
     "                          else ~/.config/vizedo)\n"
     "  --link PATH             publish the pty as the symbolic link PATH\n"
     "                          (without either, use the pty's own path from the ready line)\n"
+    "  --boxes N               a bench of N boxes (1..64), each on its own pty, all alike:\n"
+    "                          published as COM N, N+1, ... (with --com) or PATH1, PATH2, ...\n"
+    "                          (with --link); each keeps its downloads in DIR/NAME (NAME:\n"
+    "                          com3, PATH2's last part) and starts its lines with \"NAME: \"\n"
     "\n"
     "At the start it prints one line \"ready PATH\" with the published path (or the pty's).\n"
     "After each transfer it prints one line:\n"

@@ -17,15 +17,20 @@ CProgressMeter::CProgressMeter(std::FILE* out, bool interactive)
 {
 }
 
+void CProgressMeter::Track(std::uint32_t done, Clock::time_point now)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_firstDone = done;
+    m_firstTime = now;
+}
+
 void CProgressMeter::Update(std::uint32_t done, std::uint32_t total, Clock::time_point now)
 {
     if (total == 0)
         return;
-    if (!m_started) {
-        m_started = true;
-        m_firstDone = done;
-        m_firstTime = now;
-    }
+    Track(done, now);
     long long percent = Percent(done, total);
     long long shown = m_interactive ? percent : std::min(percent, 100LL) / 10;
     if (shown == m_lastShown)

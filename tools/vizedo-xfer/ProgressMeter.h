@@ -17,6 +17,10 @@ public:
     // A progress message: `done` of `total` bytes at time `now`. A total of 0 is ignored.
     void Update(std::uint32_t done, std::uint32_t total, Clock::time_point now);
 
+    // Notes when the transfer's first update came, for the rate, without showing anything
+    // (a view that draws the line itself calls this and Format).
+    void Track(std::uint32_t done, Clock::time_point now);
+
     // On a terminal, the time waited so far for the box to start, redrawn in place when the
     // whole seconds change; nothing otherwise (the wait was announced once).
     void ShowWaited(unsigned long long seconds);

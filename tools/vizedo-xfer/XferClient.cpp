@@ -7,21 +7,45 @@
 #include "protocol/Messages.h"
 #include "protocol/Status.h"
 #include "serial/StartWaitNotice.h"
+#include "tools/vizedo-xfer/BenchPlan.h"
+#include "tools/vizedo-xfer/ConsoleReporter.h"
+#include "tools/vizedo-xfer/Sha256.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
 constexpr const char* SETTINGS_FILE = "Serial.ini";
 constexpr unsigned WAIT_STEP_MS = 100;
 
+// The size of a file a transfer ended with; 0 when it cannot be found.
+std::uint64_t FileBytes(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
 }  // namespace
 
 CXferClient::CXferClient(const XferOptions& options, std::FILE* out, std::FILE* err,
                          bool interactive)
-    : m_options(options), m_out(out), m_err(err), m_progress(err, interactive),
-      m_startWait(options.startTimeout), m_session(this)
+    : m_options(options),
+      m_port(SinglePort(options)),
+      m_ownReporter(std::make_unique<CConsoleReporter>(out, err, interactive)),
+      m_reporter(*m_ownReporter),
+      m_startWait(options.startTimeout),
+      m_session(this)
+{
+}
+
+CXferClient::CXferClient(const XferOptions& options, const XferPort& port,
+                         CXferReporter& reporter)
+    : m_options(options), m_port(port), m_reporter(reporter),
+      m_startWait(options.startTimeout),
+      m_session(this)
 {
 }
 
@@ -29,12 +53,23 @@ CXferClient::~CXferClient() = default;
 
 int CXferClient::Run(const std::function<bool()>& stopRequested)
 {
+    m_outcome.started = std::chrono::system_clock::now();
+    m_openedAt = std::chrono::steady_clock::now();
+    const int status = Transfer(stopRequested);
+    RecordOutcome(status);
+    m_reporter.Ended(m_outcome);
+    return status;
+}
+
+int CXferClient::Transfer(const std::function<bool()>& stopRequested)
+{
     if (!TargetIsUsable())
         return EXIT_XFER_FILE;
     if (!OpenPort())
         return EXIT_XFER_PORT;
     if (!StartTransfer())
         return EXIT_XFER_FILE;
+    m_reporter.Started();
     AnnounceStartWait();
     WaitForWorker(stopRequested);
     if (!m_session.m_pPort->m_bOpen)
@@ -56,10 +91,34 @@ bool CXferClient::TargetIsUsable() const
         (!target.ends_with('/') && !platform::IsFolder(target)))
         return true;
     const std::string example = target + (target.ends_with('/') ? "" : "/") + "dump.bin";
-    std::fprintf(m_err, "%s names a folder: an X-Modem upload receives into a file; give a file "
-                        "name, such as %s\n",
-                 target.c_str(), example.c_str());
+    m_reporter.Notice(target + " names a folder: an X-Modem upload receives into a file; give a "
+                               "file name, such as " + example);
     return false;
+}
+
+void CXferClient::RecordOutcome(int status)
+{
+    const auto end = m_resultAt.value_or(std::chrono::steady_clock::now());
+    m_outcome.status = status;
+    m_outcome.result = m_result && status == ExitStatusForResult(*m_result)
+        ? ResultWords(*m_result, m_options.direction)
+        : StatusWords(status, m_options.direction);
+    if (m_port.numbered)
+        m_outcome.port = m_nPort;
+    m_outcome.device = m_port.device.empty() ? ComPortDevice(m_nPort) : m_port.device;
+    m_outcome.file = m_strSavedPath.empty() ? m_strFilePath : m_strSavedPath;
+    m_outcome.bytes = status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED
+        ? FileBytes(m_outcome.file)
+        : m_bytesDone;
+    m_outcome.seconds = std::chrono::duration<double>(end - m_openedAt).count();
+    m_outcome.retries = m_session.m_nRetries;
+    if (status == EXIT_XFER_SUCCESS || status == EXIT_XFER_NOT_NAMED)
+        m_outcome.sha256 = FileSha256(m_outcome.file);
+}
+
+std::string CXferClient::PortName() const
+{
+    return m_port.name.empty() ? "COM" + std::to_string(m_nPort) : m_port.name;
 }
 
 // 1. Settings from "Serial.ini", 2. the command line's choices over them, 3. connect.
@@ -67,11 +126,11 @@ bool CXferClient::OpenPort()
 {
     m_session.LoadSettings(SETTINGS_FILE);
     CCommPort& port = *m_session.m_pPort;
-    int n = m_options.port.value_or(port.m_nPort);
-    if (!m_options.device.empty()) {
-        if (n < 1 || n > 9)
+    int n = m_port.number != 0 ? m_port.number : port.m_nPort;
+    if (!m_port.device.empty()) {
+        if (m_port.number == 0 && (n < 1 || n > 9))
             n = 1;
-        platform::SetComDeviceOverride(n, m_options.device);
+        platform::SetComDeviceOverride(n, m_port.device);
     }
     DCB dcb = port.m_dcb;
     dcb.BaudRate = m_options.baud.value_or(dcb.BaudRate);
@@ -89,11 +148,11 @@ bool CXferClient::OpenPort()
 void CXferClient::ReportPortFailure(const char* what) const
 {
     const platform::PortFailure failure = m_session.m_pPort->LastFailure();
-    std::fprintf(m_err, "COM%d (%s) %s: %s\n", m_nPort, platform::ComDevicePath(m_nPort).c_str(),
-                 what, platform::PortFailureReason(failure).c_str());
+    m_reporter.Notice(PortName() + " (" + platform::ComDevicePath(m_nPort) + ") " + what + ": " +
+                      platform::PortFailureReason(failure));
     const std::string remedy = platform::PortFailureRemedy(failure);
     if (!remedy.empty())
-        std::fprintf(m_err, "%s\n", remedy.c_str());
+        m_reporter.Notice(remedy);
 }
 
 // The target as the main window builds it, then the session's start.
@@ -101,23 +160,24 @@ bool CXferClient::StartTransfer()
 {
     int started = 0;
     if (m_options.direction == XferDirection::Download) {
-        m_strFilePath = m_options.target;
+        m_strFilePath = m_port.target;
         started = m_session.StartDownload(m_strFilePath.c_str(), m_options.protocol);
     } else {
         if (m_options.protocol == PROTOCOL_YMODEM) {
-            m_strUploadFolder = m_options.target;
+            m_strUploadFolder = m_port.target;
             m_strFilePath = JoinUploadPath(m_strUploadFolder, UPLOAD_TEMP_NAME);
         } else {
-            m_strFilePath = WithBinExtension(m_options.target);
+            m_strFilePath = WithBinExtension(m_port.target);
         }
         started = m_session.StartUpload(m_strFilePath.c_str(), m_options.protocol);
     }
     if (!started) {
-        std::fprintf(m_err, "Not Find - DownLoad File!!\n%s\n", m_strFilePath.c_str());
+        m_reporter.Notice("Not Find - DownLoad File!!");
+        m_reporter.Notice(m_strFilePath);
         const std::string problem = platform::FileProblem(
             m_strFilePath.c_str(), m_options.direction == XferDirection::Upload);
         if (!problem.empty())
-            std::fprintf(m_err, "%s: %s\n", m_strFilePath.c_str(), problem.c_str());
+            m_reporter.Notice(m_strFilePath + ": " + problem);
     }
     return started != 0;
 }
@@ -149,15 +209,15 @@ void CXferClient::WaitForWorker(const std::function<bool()>& stopRequested)
     platform::PumpMessages();
     if (worker != nullptr)
         platform::CloseThreadHandle(worker);
-    m_progress.Finish();
+    m_reporter.EndProgress();
 }
 
 void CXferClient::Stop(const char* notice)
 {
     m_bStopping = true;
-    m_progress.Finish();
+    m_reporter.EndProgress();
     if (notice != nullptr)
-        std::fprintf(m_err, "%s\n", notice);
+        m_reporter.Info(notice);
     if (m_options.direction == XferDirection::Download)
         m_session.StopDownload();
     else
@@ -169,12 +229,11 @@ void CXferClient::Stop(const char* notice)
 void CXferClient::AnnounceStartWait()
 {
     const bool download = m_options.direction == XferDirection::Download;
-    std::fprintf(m_err, "%s",
-                 StartWaitNotice(m_nPort, download, m_strFilePath, "Ctrl-C").c_str());
+    std::string notice = StartWaitNotice(PortName(), platform::ComDevicePath(m_nPort), download,
+                                         m_strFilePath, "Ctrl-C");
     if (m_options.startTimeout)
-        std::fprintf(m_err, " (giving up after %u s)", *m_options.startTimeout);
-    std::fprintf(m_err, "\n");
-    std::fflush(m_err);
+        notice += " (giving up after " + std::to_string(*m_options.startTimeout) + " s)";
+    m_reporter.Info(notice);
     m_startWait.Begin(CStartWait::Clock::now());
 }
 
@@ -184,7 +243,7 @@ void CXferClient::WatchStartWait()
         return;
     const auto now = CStartWait::Clock::now();
     if (!m_startWait.Expired(now)) {
-        m_progress.ShowWaited(m_startWait.SecondsWaited(now));
+        m_reporter.Waited(m_startWait.SecondsWaited(now));
         return;
     }
     // A first block or header the worker has already sent word of ends the wait in time.
@@ -199,9 +258,9 @@ void CXferClient::GiveUpStartWait()
 {
     m_bStartTimedOut = true;
     m_startWait.End();
-    m_progress.Finish();
-    std::fprintf(m_err, "COM%d (%s): the box did not start within %u s\n", m_nPort,
-                 platform::ComDevicePath(m_nPort).c_str(), *m_options.startTimeout);
+    m_reporter.Notice(PortName() + " (" + platform::ComDevicePath(m_nPort) +
+                      "): the box did not start within " +
+                      std::to_string(*m_options.startTimeout) + " s");
     Stop(nullptr);
 }
 
@@ -230,12 +289,10 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case UM_SEND_PROGRESS:
     case UM_RECEIVE_PROGRESS:
         m_startWait.End();
-        m_progress.Update(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam),
-                          CProgressMeter::Clock::now());
+        OnProgress(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
         break;
     case UM_WAIT_NOTICE:
-        m_progress.Finish();
-        std::fprintf(m_err, "Wait a Moment....\n");
+        m_reporter.Info("Wait a Moment....");
         break;
     case UM_UPLOAD_FILENAME:
         m_startWait.End();
@@ -253,6 +310,14 @@ LRESULT CXferClient::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The worker's closing message carries zeros: the count of the last block stays.
+void CXferClient::OnProgress(std::uint32_t done, std::uint32_t total)
+{
+    if (total != 0)
+        m_bytesDone = done;
+    m_reporter.Progress(done, total);
+}
+
 void CXferClient::OnTransferResult(std::uint16_t code)
 {
     // Once the start wait was given up (--start-timeout), what the worker reports comes from
@@ -263,25 +328,21 @@ void CXferClient::OnTransferResult(std::uint16_t code)
         code = RESULT_NO_HANDSHAKE;
     }
     m_result = code;
-    m_progress.Finish();
+    m_resultAt = std::chrono::steady_clock::now();
+    m_reporter.EndProgress();
     // The stop that follows a lost device is the tool's, not the user's: the reason says more.
     if (code == RESULT_STOPPED && m_bPortLost)
         return;
-    const char* text = ResultText(code, m_options.direction);
-    if (text != nullptr)
-        std::fprintf(m_out, "%s\n", text);
-    else
-        std::fprintf(m_out, "Unknown result 0x%04X\n", static_cast<unsigned>(code));
-    std::fflush(m_out);
+    m_reporter.Result(ResultWords(code, m_options.direction));
 }
 
 void CXferClient::OnUploadFileName()
 {
     m_strUploadName.assign(m_session.m_szRecvName, strnlen(m_session.m_szRecvName, PATH_FIELD));
     const std::string expected = ExpectedUploadPath(m_strUploadFolder, m_strUploadName);
-    m_progress.Finish();
+    m_reporter.EndProgress();
     if (!expected.empty())
-        std::fprintf(m_err, "Receiving %s\n", expected.c_str());
+        m_reporter.Info("Receiving " + expected);
 }
 
 void CXferClient::OnUploadSaved(WPARAM result)
@@ -290,27 +351,27 @@ void CXferClient::OnUploadSaved(WPARAM result)
         return;
     if (result != 0) {
         if (!DiscardUpload(m_strUploadFolder))
-            std::fprintf(m_err, "could not delete %s\n", m_strFilePath.c_str());
+            m_reporter.Notice("could not delete " + m_strFilePath);
         return;
     }
     const SavedUpload saved = SaveUpload(m_strUploadFolder, m_strUploadName);
     m_bUploadNamed = saved.problem.empty();
+    m_strSavedPath = saved.path;
     if (m_bUploadNamed)
-        std::fprintf(m_err, "Saved %s\n", saved.path.c_str());
+        m_reporter.Info("Saved " + saved.path);
     else
-        std::fprintf(m_err, "%s\n", UnnamedUploadMessage(m_strUploadName, saved).c_str());
+        m_reporter.Notice(UnnamedUploadMessage(m_strUploadName, saved));
 }
 
 // The usual cause is a file that is no image (or the wrong protocol chosen on the box): its
 // bytes 12..15 announce a length it does not have.
 void CXferClient::OnUploadShort(std::uint32_t received, std::uint32_t announced)
 {
-    m_progress.Finish();
-    std::fprintf(m_err,
-                 "The box ended after %u of the %u bytes its first block announced.\n"
-                 "X-Modem uploads expect an image with its length at bytes 12..15; "
-                 "other files go by Y-Modem (--protocol ymodem).\n",
-                 received, announced);
+    m_reporter.EndProgress();
+    m_reporter.Notice("The box ended after " + std::to_string(received) + " of the " +
+                      std::to_string(announced) + " bytes its first block announced.");
+    m_reporter.Notice("X-Modem uploads expect an image with its length at bytes 12..15; "
+                      "other files go by Y-Modem (--protocol ymodem).");
 }
 
 bool CXferClient::IsYmodemUpload() const

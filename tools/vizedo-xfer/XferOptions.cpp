@@ -2,6 +2,7 @@
 
 #include "platform/WinTypes.h"
 #include "protocol/Messages.h"
+#include "tools/vizedo-xfer/PortList.h"
 
 #include <array>
 #include <charconv>
@@ -122,6 +123,10 @@ bool Parser::ReadTarget(std::string_view path)
 
 bool Parser::ReadOption(std::string_view name, int* index)
 {
+    if (name == "--repeat") {
+        m_options->repeat = true;
+        return true;
+    }
     std::string_view value;
     std::string_view::size_type eq = name.find('=');
     if (eq != std::string_view::npos) {
@@ -145,12 +150,29 @@ bool Parser::ReadValue(std::string_view name, std::string_view value)
     }
     if (name == "--port") {
         auto port = Number(value, 1, 9);
-        m_options->port = port ? std::optional<int>(static_cast<int>(*port)) : std::nullopt;
+        if (port)
+            m_options->ports.push_back(static_cast<int>(*port));
         return port || Fail("bad " + shown + " (1 to 9)");
     }
+    if (name == "--ports") {
+        auto ports = ParsePortList(value, PORT_LIST_MAX);
+        if (ports)
+            m_options->ports.insert(m_options->ports.end(), ports->begin(), ports->end());
+        return ports || Fail("bad " + shown + " (COM numbers 1 to " +
+                             std::to_string(PORT_LIST_MAX) + " and ranges, as in 1-4,7)");
+    }
     if (name == "--device") {
-        m_options->device = value;
+        m_options->devices.emplace_back(value);
         return !value.empty() || Fail("option --device needs a path");
+    }
+    if (name == "--report") {
+        m_options->report = value;
+        return !value.empty() || Fail("option --report needs a file name");
+    }
+    if (name == "--count") {
+        m_options->repeat = true;
+        return (m_options->count = Number(value, 1, 1000000)) ||
+               Fail("bad " + shown + " (1 to 1000000)");
     }
     if (name == "--baud")
         return (m_options->baud = Number(value, 1, 4000000)) || Fail("bad " + shown);
@@ -175,8 +197,12 @@ bool Parser::Check()
         return Fail("missing command: download or upload");
     if (m_options->protocol == 0)
         return Fail("missing --protocol xmodem|ymodem");
-    if (m_options->port && !m_options->device.empty())
-        return Fail("--port and --device exclude each other");
+    if (!m_options->ports.empty() && !m_options->devices.empty())
+        return Fail("--port or --ports and --device exclude each other");
+    if (m_options->ports.size() == 1)
+        m_options->port = m_options->ports.front();
+    if (m_options->devices.size() == 1)
+        m_options->device = m_options->devices.front();
     if (!m_haveTarget)
         return Fail("missing FILE (or FOLDER for a Y-Modem upload)");
     return true;

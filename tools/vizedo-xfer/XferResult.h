@@ -4,6 +4,7 @@
 #include "tools/vizedo-xfer/XferOptions.h"
 
 #include <cstdint>
+#include <string>
 
 enum XferExitStatus : int {
     EXIT_XFER_SUCCESS = 0,
@@ -27,3 +28,15 @@ int ExitStatusForResult(std::uint16_t code);
 // The text the main window shows for a result; "Stopped" for RESULT_STOPPED, which the window
 // takes silently, and nullptr for a code outside the table.
 const char* ResultText(std::uint16_t code, XferDirection direction);
+
+// ResultText, or "Unknown result 0x8A00" for a code outside the table.
+std::string ResultWords(std::uint16_t code, XferDirection direction);
+
+// What ended a transfer with this exit status, for a status that no result code gives (the
+// port, the file, the line): "Port not opened", "Line lost", ...; ResultText's words for the
+// statuses of results.
+std::string StatusWords(int status, XferDirection direction);
+
+// What to do after a transfer ended with this status, for the statuses whose own messages do
+// not say it already; nullptr for the others.
+const char* StatusAdvice(int status);

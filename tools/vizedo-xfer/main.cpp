@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/StopSignals.h"
 #include "platform/Terminal.h"
-#include "tools/vizedo-xfer/XferClient.h"
+#include "tools/vizedo-xfer/BenchRunner.h"
 #include "tools/vizedo-xfer/XferOptions.h"
 #include "tools/vizedo-xfer/XferResult.h"
 #include "tools/vizedo-xfer/XferUsage.h"
@@ -29,6 +29,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vizedo-xfer: %s\n", signals.error().c_str());
         return EXIT_XFER_SETUP;
     }
-    CXferClient client(options, stdout, stderr, platform::IsTerminal(stderr));
-    return client.Run([&signals] { return signals.Pending(); });
+    CBenchRunner runner(options, stdout, stderr, platform::IsTerminal(stderr));
+    return runner.Run([&signals] { return signals.Pending(); });
 }
