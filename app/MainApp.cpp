@@ -4,8 +4,11 @@
 #include "app/QtModalUi.h"
 #include "platform/InstanceGuard.h"
 #include "platform/qt/QtMessagePump.h"
+#include "resources/ResourceIds.h"
+#include "skin/ResourcePaths.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +46,7 @@ int CMainApp::Run(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Vizedo");
+    SetUpApplication();
     // Workers report through synchronous messages to this thread; without the pump the first
     // progress message would wait for ever.
     QtMessagePump pump;
@@ -54,6 +57,12 @@ int CMainApp::Run(int argc, char** argv)
     }
     InitInstance();
     return 0;
+}
+
+void CMainApp::SetUpApplication()
+{
+    QApplication::setApplicationName("Vizedo");
+    QApplication::setWindowIcon(QIcon(IconResourcePath(IDI_MAINFRAME)));
 }
 
 bool CMainApp::InitInstance()

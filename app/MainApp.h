@@ -6,6 +6,8 @@ public:
     // The process's exit status: 0 after the window closed or when another copy runs,
     // non-zero when the window cannot be shown at all.
     int Run(int argc, char** argv);
+    // The application's name and icon, which every window and the About box take.
+    static void SetUpApplication();
 
 private:
     // Runs the main window modally; returns false so that the process ends after it.

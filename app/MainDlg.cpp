@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QStyle>
 
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kModeValue = "Program_Comm_Mode";
 constexpr const char* kProtocolValue = "Program_Comm_Protocol";
 constexpr const char* kSkinValue = "Program_Comm_SKIN";
+constexpr const char* kFolderValue = "Program_Comm_Folder";
 constexpr int kTextCellHeight = 22;
 constexpr int kDefaultSkin = 2;
 
@@ -47,6 +49,8 @@ CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
     m_fileOpenSaveButton = m_ui->IDC_FILE_OPEN_SAVE;
     m_closeButton = m_ui->IDC_CLOSE;
     m_hIcon = QIcon(IconResourcePath(IDI_MAINFRAME));
+    // A long path shows both its ends; the whole of it is in the tooltip.
+    m_pathLine->SetElideMode(Qt::ElideMiddle);
 
     // A caption-less window of its own, shown in the task bar.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -65,6 +69,9 @@ CMainDlg::CMainDlg(CModalUi& modal, QWidget* parent)
         m_nSkin = kDefaultSkin;
     // The protocol always starts as Y-Modem, whatever was stored.
     m_nProtocol = 2;
+    std::string folder;
+    ReadRegistryText(REGISTRY_KEY, kFolderValue, &folder);
+    m_strLastFolder = QFile::decodeName(folder.c_str());
 }
 
 CMainDlg::~CMainDlg()
@@ -134,6 +141,8 @@ void CMainDlg::DestroyWindow()
     WriteRegistryValue(REGISTRY_KEY, kModeValue, m_nMode);
     WriteRegistryValue(REGISTRY_KEY, kSkinValue, m_nSkin);
     WriteRegistryValue(REGISTRY_KEY, kProtocolValue, m_nProtocol);
+    if (!m_strLastFolder.isEmpty())
+        WriteRegistryText(REGISTRY_KEY, kFolderValue, QFile::encodeName(m_strLastFolder).toStdString());
     // Stops any transfer and the receive thread while the message target and the session
     // still exist: the worker's last messages are handled by a window that can read both.
     if (m_pSession) {

@@ -98,6 +98,9 @@ public:
     QString m_strUploadFolder;
     QString m_strUploadName;
     QFont m_fontProgress;
+    // Where the file and folder choosers open: the folder of the file (or the folder) last
+    // chosen, kept with the preferences; empty for the working folder.
+    QString m_strLastFolder;
 
 protected:
     void reject() override;
@@ -108,6 +111,7 @@ protected:
 
 private:
     void StartTransfer();
+    QString ChooseXmodemSaveFile();
     void DescribeStartWait();
     void OnSysCommand(int command);
     void DiscardFailedXmodemUpload(int code);

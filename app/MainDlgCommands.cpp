@@ -8,6 +8,7 @@
 #include "skin/TransparentStatic.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,17 +26,16 @@ void CMainDlg::OnFileOpenSave()
 {
     QString chosen;
     if (m_nProtocol == 1 && m_nMode == 0) {
-        chosen = m_modal.GetOpenFileName(kBinFilter);
+        chosen = m_modal.GetOpenFileName(this, kBinFilter, m_strLastFolder);
     } else if (m_nProtocol == 1) {
-        chosen = m_modal.GetSaveFileName(kBinFilter);
-        if (!chosen.isEmpty() && m_nMode == 1)
-            chosen = QFile::decodeName(WithBinExtension(LocalPath(chosen).toStdString()).c_str());
+        chosen = ChooseXmodemSaveFile();
     } else if (m_nProtocol == 2 && m_nMode == 0) {
-        chosen = m_modal.GetOpenFileName(kWcsFilter);
+        chosen = m_modal.GetOpenFileName(this, kWcsFilter, m_strLastFolder);
     } else if (m_nProtocol == 2 && m_nMode == 1) {
         QString folder;
-        if (m_modal.BrowseForFolder(this, &folder) != 1)
+        if (m_modal.BrowseForFolder(this, m_strLastFolder, &folder) != 1)
             return;
+        m_strLastFolder = folder;
         m_strUploadFolder = folder;
         ShowFilePath(m_strUploadFolder);
         m_strFilePath = QFile::decodeName(
@@ -44,8 +44,28 @@ void CMainDlg::OnFileOpenSave()
     }
     if (chosen.isEmpty())
         return;
+    m_strLastFolder = QFileInfo(chosen).absolutePath();
     m_strFilePath = chosen;
     ShowFilePath(m_strFilePath);
+}
+
+// The file written is the name typed plus ".bin" when it lacks one: the question before
+// replacing an existing file is about that name. Declining it opens the dialog again on the
+// name typed.
+QString CMainDlg::ChooseXmodemSaveFile()
+{
+    QString start = m_strLastFolder;
+    for (;;) {
+        const QString typed = m_modal.GetSaveFileName(this, kBinFilter, start);
+        if (typed.isEmpty() || m_nMode != 1)
+            return typed;
+        const QString written =
+            QFile::decodeName(WithBinExtension(LocalPath(typed).toStdString()).c_str());
+        const QFileInfo target(written);
+        if (!(target.exists() || target.isSymLink()) || m_modal.ConfirmReplace(this, written))
+            return written;
+        start = typed;
+    }
 }
 
 void CMainDlg::OnDownUpLoad()

@@ -24,7 +24,7 @@ void CMainDlg::OnTransferResult(int code)
         if (m_nMode != 0)
             ShowResultBox(1, "Upload Success");
         else if (m_nModel == 0 || m_nModel == 1)
-            m_modal.RunSuccessDialog(m_strFilePath);
+            m_modal.RunSuccessDialog(this, m_strFilePath);
         else
             ShowResultBox(1, "Download Success!!");
         break;

@@ -17,9 +17,13 @@ constexpr int kAdministrator = 2;
 
 void CMainDlg::OnSetting()
 {
-    CPortSettingDlg dialog(nullptr, m_modal, *m_pSession, m_nMode, m_nSkin, m_nProtocol,
+    CPortSettingDlg dialog(this, m_modal, *m_pSession, m_nMode, m_nSkin, m_nProtocol,
                            m_nAccount, m_nSkinVersion, m_nModel);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.m_strLastFolder = m_strLastFolder;
+    const int result = dialog.exec();
+    // A firmware file viewed there moves the choosers' folder, whatever the dialog's end.
+    m_strLastFolder = dialog.m_strLastFolder;
+    if (result != QDialog::Accepted)
         return;
     if (dialog.m_nMode != m_nMode) {
         m_nMode = dialog.m_nMode;
@@ -58,7 +62,7 @@ void CMainDlg::OnPasswordTimer()
 {
     m_timers.KillTimer(TIMER_PASSWORD);
     m_timers.KillTimer(TIMER_STATUS);
-    if (m_modal.RunPasswordDialog() == IDOK) {
+    if (m_modal.RunPasswordDialog(this) == IDOK) {
         m_nAccount = kAdministrator;
         RefreshStatusLine();
         RefreshModeView();

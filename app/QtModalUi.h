@@ -6,10 +6,11 @@
 class CQtModalUi final : public CModalUi {
 public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption) override;
-    QString GetOpenFileName(const QString& filter) override;
-    QString GetSaveFileName(const QString& filter) override;
-    int BrowseForFolder(QWidget* parent, QString* folder) override;
-    void RunSuccessDialog(const QString& filePath) override;
-    void RunAboutBox(QWidget* parent) override;
-    int RunPasswordDialog() override;
+    QString GetOpenFileName(QWidget* owner, const QString& filter, const QString& start) override;
+    QString GetSaveFileName(QWidget* owner, const QString& filter, const QString& start) override;
+    bool ConfirmReplace(QWidget* owner, const QString& path) override;
+    int BrowseForFolder(QWidget* owner, const QString& start, QString* folder) override;
+    void RunSuccessDialog(QWidget* owner, const QString& filePath) override;
+    void RunAboutBox(QWidget* owner) override;
+    int RunPasswordDialog(QWidget* owner) override;
 };

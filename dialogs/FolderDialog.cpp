@@ -1,5 +1,7 @@
 #include "dialogs/FolderDialog.h"
 
+#include "skin/ScreenFit.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@ int CFolderDialog::DoModal()
     dialog.setFileMode(QFileDialog::Directory);
     // Qt's own dialog: the same on every desktop, and one that tests can drive.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    FitToScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return 2;
     const QStringList picked = dialog.selectedFiles();

@@ -6,6 +6,7 @@
 #include "platform/ComPorts.h"
 #include "serial/CommSession.h"
 #include "serial/PortProbe.h"
+#include "skin/ScreenFit.h"
 #include "ui_PortSettingDlg.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr int kAdministratorWidth = 700;
 constexpr int kHeight = 438;
 constexpr int kRightColumn = 350;   // where the Administrator and File Option groups begin
 constexpr int kAdministrator = 2;
+constexpr int kButtonRowMargin = 8;   // above and below the buttons when the body scrolls
 
 void Fill(QComboBox* list, std::span<const ValueRow> table)
 {
@@ -78,6 +82,7 @@ CPortSettingDlg::CPortSettingDlg(QWidget* parent, CModalUi& modal, CCommSession&
       m_ui(std::make_unique<Ui::PortSettingDlg>())
 {
     m_ui->setupUi(this);
+    SeparateButtonRow();
     connect(m_ui->IDC_DEFAULT, &QPushButton::clicked, this, &CPortSettingDlg::OnDefault);
     connect(m_ui->IDC_OPEN, &QPushButton::clicked, this, &CPortSettingDlg::OnOpen);
     connect(m_ui->IDOK, &QPushButton::clicked, this, &CPortSettingDlg::OnOK);
@@ -116,13 +121,49 @@ void CPortSettingDlg::OnInitDialog()
     ShowValues(&port.m_nPort, port.m_dcb);
 }
 
+// The controls move into the body as they are, at the same places; the buttons stay on the
+// dialog, above the body.
+void CPortSettingDlg::SeparateButtonRow()
+{
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body = new QWidget;
+    m_body->setAutoFillBackground(false);
+    const QList<QPushButton*> row = {m_ui->IDOK, m_ui->IDCANCEL, m_ui->IDC_DEFAULT};
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_scroll && !row.contains(child))
+            child->setParent(m_body);
+    }
+    m_scroll->setWidget(m_body);
+    m_scroll->lower();
+    m_nButtonTop = m_ui->IDOK->y();
+}
+
+// The whole dialog where the screen has room for it. Where it has not, the dialog takes the
+// room there is, the body scrolls and the buttons sit in a row below it, always in reach.
+void CPortSettingDlg::FitOnScreen(QSize whole)
+{
+    m_body->resize(whole);
+    const QSize room = ClientArea(this).size();
+    const bool fits = room.isEmpty() || (whole.width() <= room.width() && whole.height() <= room.height());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize size = fits ? whole : QSize(whole.width() + scrollBar, whole.height()).boundedTo(room);
+    const int band = fits ? 0 : m_ui->IDOK->height() + 2 * kButtonRowMargin;
+    setFixedSize(size);
+    m_scroll->setGeometry(0, 0, size.width(), size.height() - band);
+    const int buttonTop = fits ? m_nButtonTop : size.height() - band + kButtonRowMargin;
+    for (QPushButton* button : {m_ui->IDOK, m_ui->IDCANCEL, m_ui->IDC_DEFAULT})
+        button->move(button->x(), buttonTop);
+}
+
 void CPortSettingDlg::ShowValues(const int* port, const DCB& dcb)
 {
     const bool narrow = m_nAccount == 0 || m_nAccount == 1;
-    setFixedSize(narrow ? kUserWidth : kAdministratorWidth, kHeight);
+    FitOnScreen(QSize(narrow ? kUserWidth : kAdministratorWidth, kHeight));
     // The window's frame hides the right column's first pixels on the original platform; here
     // the width is the client's, so the right column is hidden outright.
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* child : m_body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->x() >= kRightColumn)
             child->setVisible(!narrow);
     if (m_nModel >= 0 && m_nModel <= 2)
@@ -169,9 +210,10 @@ void CPortSettingDlg::OnDefault()
 
 void CPortSettingDlg::OnOpen()
 {
-    const QString chosen = m_modal.GetOpenFileName("DownLoad File(*.BIN)");
+    const QString chosen = m_modal.GetOpenFileName(this, "DownLoad File(*.BIN)", m_strLastFolder);
     if (chosen.isEmpty())
         return;
+    m_strLastFolder = QFileInfo(chosen).absolutePath();
     m_strFirmwarePath = chosen;
     FirmwareHeader header;
     if (!ReadFirmwareHeader(QFile::encodeName(chosen).toStdString(), &header))

@@ -15,6 +15,7 @@
 class CCommSession;
 class CModalUi;
 class QComboBox;
+class QScrollArea;
 struct DCB;
 
 namespace Ui {
@@ -39,6 +40,8 @@ public:
     std::int32_t m_nAccount;
     std::int32_t m_nSkinVersion;
     std::int32_t m_nModel;
+    // Where Open starts, and after it the folder of the file it chose.
+    QString m_strLastFolder;
 
     void OnDefault();
     void OnOpen();
@@ -47,11 +50,18 @@ public:
 private:
     void OnInitDialog();
     void ShowValues(const int* port, const DCB& dcb);
+    void SeparateButtonRow();
+    void FitOnScreen(QSize whole);
     void ApplyModelRule();
     void PushHeaderValues();
 
     CModalUi& m_modal;
     std::unique_ptr<Ui::PortSettingDlg> m_ui;
+    // Everything but the button row, in a scroll area that scrolls only on a screen too small
+    // for the whole dialog.
+    QWidget* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    int m_nButtonTop = 0;   // where the layout puts the buttons
 };
 
 // Selects the first row holding `value`; without one the selection stays as it was.

@@ -13,10 +13,30 @@ void CTransparentStatic::SetText(const QString& text)
 {
     setText(text);
     setAccessibleName(text);
+    if (m_elide != Qt::ElideNone)
+        setToolTip(text);
     if (parentWidget() != nullptr)
         parentWidget()->repaint(geometry());
     else
         repaint();
+}
+
+void CTransparentStatic::SetElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    SetText(text());
+}
+
+QRect CTransparentStatic::TextRect() const
+{
+    return contentsRect().adjusted(kTextMargin, 0, -kTextMargin, 0);
+}
+
+QString CTransparentStatic::ShownText() const
+{
+    if (m_elide == Qt::ElideNone)
+        return text();
+    return fontMetrics().elidedText(text(), m_elide, TextRect().width());
 }
 
 void CTransparentStatic::paintEvent(QPaintEvent*)
@@ -25,5 +45,5 @@ void CTransparentStatic::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(ToQColor(m_crText));
     const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
-    painter.drawText(contentsRect(), flags, text());
+    painter.drawText(TextRect(), flags, ShownText());
 }

@@ -1,3 +1,4 @@
+#include "app/QtModalUi.h"
 #include "dialogs/FolderDialog.h"
 #include "tests/support/TestHome.h"
 
@@ -29,15 +30,23 @@ TEST(FolderDialog, ValidateTakesOnlyExistingFoldersOfTheFileSystem)
     }
 }
 
-// The real dialog, driven the deterministic way: once it is up, point it at the folder and
-// accept, or reject it.
-int RunWith(CFolderDialog& dialog, const QString& folder, bool accept)
+// The real chooser behind the seam, driven the deterministic way: once it is up, see where it
+// opened and whose it is, then point it at the folder and accept, or reject it.
+struct Shown {
+    QWidget* parent = nullptr;
+    QString folder;
+};
+
+int RunWith(const QString& start, const QString& folder, bool accept, Shown* shown)
 {
+    QWidget owner;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
         auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (files == nullptr)
             return;
+        shown->parent = files->parentWidget();
+        shown->folder = files->directory().absolutePath();
         if (!accept) {
             files->reject();
             return;
@@ -46,20 +55,26 @@ int RunWith(CFolderDialog& dialog, const QString& folder, bool accept)
         files->selectFile(folder);
         static_cast<QDialog*>(files)->accept();
     });
-    return dialog.DoModal();
+    CQtModalUi modal;
+    QString chosen = "unchanged";
+    const int result = modal.BrowseForFolder(&owner, start, &chosen);
+    EXPECT_EQ(shown->parent, &owner);
+    EXPECT_EQ(chosen, result == 1 ? folder : "unchanged");
+    return result;
 }
 
-TEST(FolderDialog, RealDialogPicksAFolderOrCancels)
+TEST(FolderDialog, RealDialogOpensOverItsOwnerWhereAskedAndPicksAFolderOrCancels)
 {
     TestHome home;
     ASSERT_EQ(mkdir(home.Path("up").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.Path("start").c_str(), 0700), 0);
     const QString up = QString::fromStdString(home.Path("up"));
-    CFolderDialog picked(QString(), QString::fromStdString(home.dir()), nullptr,
-                         BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
-    EXPECT_EQ(RunWith(picked, up, true), 1);
-    EXPECT_EQ(picked.ChosenFolder(), up);
-    EXPECT_EQ(RunWith(picked, up, false), 2);
-    EXPECT_EQ(picked.ChosenFolder(), up) << "a cancel keeps the earlier choice";
+    const QString start = QString::fromStdString(home.Path("start"));
+    Shown shown;
+    EXPECT_EQ(RunWith(start, up, true, &shown), 1);
+    EXPECT_EQ(shown.folder, start);
+    EXPECT_EQ(RunWith(up, up, false, &shown), 2);
+    EXPECT_EQ(shown.folder, up);
 }
 
 }  // namespace

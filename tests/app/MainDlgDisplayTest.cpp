@@ -57,6 +57,13 @@ TEST_F(MainWindowDisplay, WaitNoticeAndPathLine)
     platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
     EXPECT_EQ(window->m_strUploadName, "box.wcs");
     EXPECT_EQ(window->m_pathLine->text(), "/data/up/box.wcs");
+    // A path longer than the line is shortened in the middle there, and whole in its tooltip.
+    const QString deep = "/home/technician/" + QString("folder/").repeated(30) + "image.wcs";
+    window->ShowFilePath(deep);
+    EXPECT_TRUE(window->m_pathLine->ShownText().contains(QChar(0x2026)));
+    EXPECT_TRUE(window->m_pathLine->ShownText().endsWith("image.wcs"));
+    EXPECT_EQ(window->m_pathLine->toolTip(), deep);
+    EXPECT_EQ(window->m_pathLine->accessibleName(), deep);
     window->Session()->m_szRecvName[0] = '\0';
     platform::SendMessage(window->MessageTarget(), UM_UPLOAD_FILENAME, 0, 0);
     EXPECT_EQ(window->m_pathLine->text(), "");

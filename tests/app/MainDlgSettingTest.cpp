@@ -72,6 +72,27 @@ TEST_F(MainWindowSetting, ProtocolChangeKeepsTheFileModeChangeClearsIt)
     EXPECT_EQ(window->windowTitle(), "Vizedo(UpLoad)");
 }
 
+// The Port Setting dialog belongs to the window; its firmware Open starts in the choosers'
+// folder and moves it, even when the dialog is then cancelled.
+TEST_F(MainWindowSetting, PortSettingOpensOverTheWindowAndItsOpenMovesTheFolder)
+{
+    Open();
+    window->m_nAccount = 2;
+    window->m_nModel = 0;
+    window->m_strLastFolder = "/d/first";
+    modal.fileAnswer = "/d/images/app.bin";
+    QWidget* parent = nullptr;
+    WhenPortSettingOpens([&parent](CPortSettingDlg& d) {
+        parent = d.parentWidget();
+        d.findChild<QPushButton*>("IDC_OPEN")->click();
+        d.reject();
+    });
+    Click(window->m_settingButton);
+    EXPECT_EQ(parent, window.get());
+    EXPECT_EQ(modal.fileStarts, std::vector<QString>{"/d/first"});
+    EXPECT_EQ(window->m_strLastFolder, "/d/images");
+}
+
 TEST_F(MainWindowSetting, CancelChangesNothing)
 {
     Open();

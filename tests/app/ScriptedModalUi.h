@@ -23,15 +23,18 @@ public:
     };
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption) override;
-    QString GetOpenFileName(const QString& filter) override;
-    QString GetSaveFileName(const QString& filter) override;
-    int BrowseForFolder(QWidget* parent, QString* folder) override;
-    void RunSuccessDialog(const QString& filePath) override;
-    void RunAboutBox(QWidget* parent) override;
-    int RunPasswordDialog() override;
+    QString GetOpenFileName(QWidget* owner, const QString& filter, const QString& start) override;
+    QString GetSaveFileName(QWidget* owner, const QString& filter, const QString& start) override;
+    bool ConfirmReplace(QWidget* owner, const QString& path) override;
+    int BrowseForFolder(QWidget* owner, const QString& start, QString* folder) override;
+    void RunSuccessDialog(QWidget* owner, const QString& filePath) override;
+    void RunAboutBox(QWidget* owner) override;
+    int RunPasswordDialog(QWidget* owner) override;
 
     // Answers.
     QString fileAnswer;            // empty: the file dialog is cancelled
+    std::vector<QString> nextFileAnswers;   // when set, taken in turn before fileAnswer
+    bool replaceAnswer = false;
     int folderResult = 2;
     QString folderAnswer;
     int passwordResult = 2;
@@ -41,8 +44,15 @@ public:
     std::vector<Box> boxes;
     std::vector<QString> openFilters;
     std::vector<QString> saveFilters;
+    std::vector<QString> fileStarts;     // where each file dialog was asked to open
+    std::vector<QString> replaceQuestions;
+    std::vector<QString> folderStarts;
+    std::vector<QWidget*> owners;        // the owner of every modal run, in order
     int folderRuns = 0;
     std::vector<QString> successRuns;
     int aboutRuns = 0;
     int passwordRuns = 0;
+
+private:
+    QString NextFileAnswer(QWidget* owner, const QString& start);
 };

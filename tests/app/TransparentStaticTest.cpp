@@ -102,4 +102,39 @@ TEST_F(TransparentLabel, ColourChangeShowsAtTheNextPaint)
     EXPECT_GT(red, 20);
 }
 
+// A path too long for its line shows both ends around "…"; the whole path is in the tooltip
+// and the accessible name. A text that fits is drawn as it is.
+TEST_F(TransparentLabel, ElidedTextShowsBothEndsAndKeepsTheWholeInTooltipAndName)
+{
+    label->SetElideMode(Qt::ElideMiddle);
+    const QString path = "/home/technician/firmware/releases/2026/box-13F1/image-final.bin";
+    label->SetText(path);
+    const QString shown = label->ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("/h")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".bin")) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->TextRect().width());
+    EXPECT_EQ(label->toolTip(), path);
+    EXPECT_EQ(label->accessibleName(), path);
+
+    label->SetText("/d/x.bin");
+    EXPECT_EQ(label->ShownText(), "/d/x.bin");
+    EXPECT_EQ(label->toolTip(), "/d/x.bin");
+}
+
+// Text stays clear of the label's left and right edges whatever its alignment.
+TEST_F(TransparentLabel, TextKeepsAMarginFromTheEdges)
+{
+    const int margin = CTransparentStatic::kTextMargin;
+    const QRect box = label->geometry();
+    for (Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+        label->setAlignment(side | Qt::AlignVCenter);
+        label->SetText("WWWWWWWWWWWWWWWWWWWW");   // wider than the label
+        const QImage image = Render(parent);
+        EXPECT_EQ(TextPixels(image, QRect(box.left(), box.top(), margin, box.height())), 0);
+        EXPECT_EQ(TextPixels(image, QRect(box.right() - margin + 1, box.top(), margin, box.height())), 0);
+        EXPECT_GT(TextPixels(image, box.adjusted(margin, 0, -margin, 0)), 0);
+    }
+}
+
 }  // namespace
