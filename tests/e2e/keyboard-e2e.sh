@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real window program by keyboard and screen reader alone: under Xvfb with a window
+# manager (openbox) and the accessibility bus, it walks the window's accessible tree, then
+# runs a download and an upload against the simulated box with keys only (xdotool key/type,
+# the mouse never moves), reading each result box over AT-SPI. A screenshot of every focus
+# step is kept in ARTIFACTS, and each Tab must change the picture.
+#   keyboard-e2e.sh VIZEDO VIZEDO_BOX ARTIFACTS
+# Skips (status 77) only when a tool it needs is not installed.
+set -euo pipefail
+vizedo=$1 box=$2 artifacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb openbox dbus-run-session xdotool import compare /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" >/dev/null || { echo "keyboard-e2e: SKIPPED: $tool is missing (tools/install-deps installs it)"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "keyboard-e2e: SKIPPED: python3-pyatspi is missing (tools/install-deps installs it)"; exit 77; }
+# A session bus of its own, which starts the accessibility bus on demand.
+if [ -z "${KEYBOARD_E2E_BUS:-}" ]; then
+    exec env KEYBOARD_E2E_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "keyboard-e2e: $*" >&2
+    import -window root "$artifacts/failure.png" 2>/dev/null || true
+    for log in box vizedo; do
+        echo "--- $log:" >&2
+        cat "$work/$log.log" >&2 2>/dev/null || true
+    done
+    exit 1
+}
+
+exec 3<> "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+[ "$DISPLAY" != ":" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+openbox > "$work/openbox.log" 2>&1 &
+pids+=($!)
+
+export VIZEDO_HOME="$work/config" XDG_RUNTIME_DIR="$work" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset QT_QPA_PLATFORM
+mkdir -p "$VIZEDO_HOME" "$work/files" "$work/box" "$work/up"
+head -c 30000 /dev/urandom > "$work/files/sample.wcs"
+head -c 7000 /dev/urandom > "$work/boxfile.wcs"
+
+"$box" --com 1 --store "$work/box" --send "$work/boxfile.wcs" --send-protocol ymodem --offer 300 \
+    --quiet 1000 > "$work/box.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^ready' "$work/box.log" && break; sleep 0.1; done
+grep -q '^ready' "$work/box.log" || fail "the box did not start"
+
+find_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window '$1'"
+}
+shot() { import -window root "$artifacts/$1.png"; }
+step=0
+# Presses Tab (or Shift+Tab) and checks that the picture changed.
+tab() {   # KEY NAME
+    local before="$artifacts/$(printf '%02d' $step)-$last.png"
+    step=$((step + 1))
+    xdotool key "$1"
+    local after="$artifacts/$(printf '%02d' $step)-$2.png"
+    for _ in $(seq 50); do
+        import -window root "$after"
+        [ "$(compare -metric AE "$before" "$after" null: 2>&1 || true)" != 0 ] && { last=$2; return 0; }
+        sleep 0.1
+    done
+    fail "$1 to $2 left the picture as it was"
+}
+say() {   # TEXT: waits until the screen reader can read TEXT
+    /usr/bin/python3 "$here/a11y-read.py" await "$1" 20 > "$work/role" || fail "no '$1' over AT-SPI"
+    echo "keyboard-e2e: heard '$1' ($(cat "$work/role"))"
+}
+start_window() {
+    "$vizedo" > "$work/vizedo.log" 2>&1 &
+    vizedo_pid=$!
+    pids+=($vizedo_pid)
+    main=$(find_window '^Vizedo\(')
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+}
+
+# The tree as a screen reader sees it.
+start_window
+say "DownLoad"
+/usr/bin/python3 "$here/a11y-read.py" tree > "$artifacts/tree.txt" || fail "cannot read the tree"
+cat "$artifacts/tree.txt"
+for expected in "push button | Close" "push button | Setting" "push button | DownLoad" "push button | File Open" \
+                "progress bar | 0%"; do
+    grep -qF "$expected" "$artifacts/tree.txt" || fail "the tree lacks '$expected'"
+done
+grep -q "label | Ver " "$artifacts/tree.txt" || fail "the tree lacks the status line"
+
+# The download: the focus starts on DownLoad; Tab round the window, one picture a step.
+last=start
+shot "00-start"
+tab Tab file-open
+tab Tab close
+tab Tab setting
+tab Tab download
+xdotool key space
+find_window '^Open$' > /dev/null
+shot "05-file-dialog"
+xdotool type --delay 5 "$work/files/sample.wcs"
+xdotool key Return
+say "Download Success!!"
+grep -q ' in alert$' "$work/role" || fail "the result box is no alert"
+shot "06-download-success"
+xdotool key Return
+for _ in $(seq 100); do [ "$(xdotool getwindowname "$main")" = 'Vizedo(DownLoad)' ] && break; sleep 0.1; done
+cmp "$work/files/sample.wcs" "$work/box/sample.wcs" || fail "download: the box holds other bytes"
+
+# Space on the focused close button ends the program; it starts again with the stored
+# preferences changed: MODE (0 download, 1 upload) and SKIN (0 Blue, 1 Red, 2 Green).
+restart() {   # MODE SKIN
+    xdotool key space
+    for _ in $(seq 100); do kill -0 "$vizedo_pid" 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 "$vizedo_pid" 2>/dev/null || fail "Space on the close button did not end the program"
+    sed -i -e "s/^\"Program_Comm_Mode\"=.*/\"Program_Comm_Mode\"=hex(1):0$1,00,00,00/" \
+        -e "s/^\"Program_Comm_SKIN\"=.*/\"Program_Comm_SKIN\"=hex(1):0$2,00,00,00/" "$VIZEDO_HOME/registry.reg"
+    start_window
+}
+
+# The upload, in the Blue skin: back to the close button by Shift+Tab, a new start in upload
+# mode, UpLoad by Space, the folder typed into the chooser.
+step=7
+last=after-download
+shot "07-after-download"
+tab shift+Tab setting-back
+tab shift+Tab close-back
+restart 1 0
+say "UpLoad"
+step=10
+last=blue-upload
+shot "10-blue-upload"
+tab Tab blue-file-save
+tab shift+Tab blue-upload-back
+xdotool key space
+find_window '^Find Directory$' > /dev/null
+shot "13-folder-dialog"
+xdotool type --delay 5 "$work/up"
+xdotool key Return
+say "Upload Success"
+grep -q ' in alert$' "$work/role" || fail "the result box is no alert"
+shot "14-upload-success"
+xdotool key Return
+for _ in $(seq 100); do [ -f "$work/up/boxfile.wcs" ] && break; sleep 0.1; done
+cmp "$work/boxfile.wcs" "$work/up/boxfile.wcs" || fail "upload: other bytes"
+
+# The ring in the Red skin too.
+step=15
+last=blue-after-upload
+shot "15-blue-after-upload"
+tab shift+Tab blue-setting
+tab shift+Tab blue-close
+restart 0 1
+say "DownLoad"
+step=18
+last=red-start
+shot "18-red-start"
+tab Tab red-file-open
+tab Tab red-close
+echo "keyboard-e2e: a download and an upload by keyboard alone, heard over AT-SPI; screenshots in $artifacts"
