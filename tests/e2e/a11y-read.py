@@ -3,6 +3,8 @@
 #   a11y-read.py tree                 every object of the application Vizedo: role and name
 #   a11y-read.py await TEXT SECONDS   waits until an object is named TEXT; prints its role and
 #                                     its parent's
+#   a11y-read.py listen               prints "listening", then each name or value change of the
+#                                     application as it comes: event | role | name, until killed
 # Exits 1 (with what it saw) when the application or the text does not come in time.
 import sys
 import time
@@ -29,12 +31,29 @@ def walk(node, depth, out, parent_role=""):
         walk(child, depth + 1, out, node.getRoleName())
 
 
+def listen(app):
+    def heard(event):
+        source = event.source
+        if source is None or source.getApplication() != app:
+            return
+        print("%s | %s | %s" % (event.type, source.getRoleName(), source.name), flush=True)
+
+    pyatspi.Registry.registerEventListener(
+        heard, "object:property-change:accessible-name", "object:property-change:accessible-value",
+        "object:value-changed", "object:text-changed")
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main():
     app = application(20)
     if app is None:
         names = [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None]
         print("a11y-read: no application Vizedo on the accessibility bus, only %s" % names, file=sys.stderr)
         return 1
+    if sys.argv[1] == "listen":
+        return listen(app)
     if sys.argv[1] == "tree":
         out = []
         walk(app, 0, out)

@@ -114,6 +114,12 @@ tab Tab file-open
 tab Tab close
 tab Tab setting
 tab Tab download
+# What a screen reader hears while the transfer runs.
+/usr/bin/python3 "$here/a11y-read.py" listen > "$work/heard" 2> "$work/listen.log" &
+listener=$!
+pids+=($listener)
+for _ in $(seq 100); do grep -q '^listening' "$work/heard" && break; sleep 0.1; done
+grep -q '^listening' "$work/heard" || fail "cannot listen on the accessibility bus: $(cat "$work/listen.log")"
 xdotool key space
 find_window '^Open$' > /dev/null
 shot "05-file-dialog"
@@ -125,6 +131,10 @@ shot "06-download-success"
 xdotool key Return
 for _ in $(seq 100); do [ "$(xdotool getwindowname "$main")" = 'Vizedo(DownLoad)' ] && break; sleep 0.1; done
 cmp "$work/files/sample.wcs" "$work/box/sample.wcs" || fail "download: the box holds other bytes"
+kill "$listener"
+cp "$work/heard" "$artifacts/heard-during-download.txt"
+grep -q 'accessible-name | label | Downloading\.\.$' "$work/heard" || fail "the status line's change was not heard"
+grep -Eq '(accessible-value|value-changed) \| progress bar' "$work/heard" || fail "the progress was not heard"
 
 # Space on the focused close button ends the program; it starts again with the stored
 # preferences changed: MODE (0 download, 1 upload) and SKIN (0 Blue, 1 Red, 2 Green).
