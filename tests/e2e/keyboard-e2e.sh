@@ -21,30 +21,9 @@ fi
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "keyboard-e2e: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
-    for log in box vizedo; do
-        echo "--- $log:" >&2
-        cat "$work/$log.log" >&2 2>/dev/null || true
-    done
-    exit 1
-}
-
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+NAME=keyboard-e2e
+# shellcheck source=x-display.sh
+source "$here/x-display.sh"
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)
 
@@ -60,26 +39,22 @@ pids+=($!)
 for _ in $(seq 100); do grep -q '^ready' "$work/box.log" && break; sleep 0.1; done
 grep -q '^ready' "$work/box.log" || fail "the box did not start"
 
-find_window() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window '$1'"
-}
-shot() { import -window root "$artifacts/$1.png"; }
 step=0
-# Presses Tab (or Shift+Tab) and checks that the picture changed.
-tab() {   # KEY NAME
-    local before="$artifacts/$(printf '%02d' $step)-$last.png"
+last=
+# A picture of the screen as the next step; NAME tells what it shows.
+shot() {   # NAME
     step=$((step + 1))
+    last="$artifacts/$(printf '%02d' $step)-$1.png"
+    import -window root "$last"
+}
+# Presses Tab (or Shift+Tab): the next picture must differ from the last.
+tab() {   # KEY NAME
+    local before=$last
     xdotool key "$1"
-    local after="$artifacts/$(printf '%02d' $step)-$2.png"
     for _ in $(seq 50); do
-        import -window root "$after"
-        [ "$(compare -metric AE "$before" "$after" null: 2>&1 || true)" != 0 ] && { last=$2; return 0; }
+        shot "$2"
+        [ "$(compare -metric AE "$before" "$last" null: 2>&1 || true)" != 0 ] && return 0
+        step=$((step - 1))
         sleep 0.1
     done
     fail "$1 to $2 left the picture as it was"
@@ -108,8 +83,7 @@ done
 grep -q "label | Ver " "$artifacts/tree.txt" || fail "the tree lacks the status line"
 
 # The download: the focus starts on DownLoad; Tab round the window, one picture a step.
-last=start
-shot "00-start"
+shot start
 tab Tab file-open
 tab Tab close
 tab Tab setting
@@ -122,12 +96,12 @@ for _ in $(seq 100); do grep -q '^listening' "$work/heard" && break; sleep 0.1; 
 grep -q '^listening' "$work/heard" || fail "cannot listen on the accessibility bus: $(cat "$work/listen.log")"
 xdotool key space
 find_window '^Open$' > /dev/null
-shot "05-file-dialog"
+shot file-dialog
 xdotool type --delay 5 "$work/files/sample.wcs"
 xdotool key Return
 say "Download Success!!"
 grep -q ' in alert$' "$work/role" || fail "the result box is no alert"
-shot "06-download-success"
+shot download-success
 xdotool key Return
 for _ in $(seq 100); do [ "$(xdotool getwindowname "$main")" = 'Vizedo(DownLoad)' ] && break; sleep 0.1; done
 cmp "$work/files/sample.wcs" "$work/box/sample.wcs" || fail "download: the box holds other bytes"
@@ -136,9 +110,13 @@ cp "$work/heard" "$artifacts/heard-during-download.txt"
 grep -q 'accessible-name | label | Downloading\.\.$' "$work/heard" || fail "the status line's change was not heard"
 grep -Eq '(accessible-value|value-changed) \| progress bar' "$work/heard" || fail "the progress was not heard"
 
-# Space on the focused close button ends the program; it starts again with the stored
-# preferences changed: MODE (0 download, 1 upload) and SKIN (0 Blue, 1 Red, 2 Green).
-restart() {   # MODE SKIN
+# Shift+Tab back to the close button, and Space on it ends the program; it starts again with
+# the stored preferences changed: MODE (0 download, 1 upload) and SKIN (0 Blue, 1 Red, 2 Green).
+restart() {   # NAME MODE SKIN
+    shot "$1-after"
+    tab shift+Tab "$1-setting"
+    tab shift+Tab "$1-close"
+    shift
     xdotool key space
     for _ in $(seq 100); do kill -0 "$vizedo_pid" 2>/dev/null || break; sleep 0.1; done
     ! kill -0 "$vizedo_pid" 2>/dev/null || fail "Space on the close button did not end the program"
@@ -147,43 +125,29 @@ restart() {   # MODE SKIN
     start_window
 }
 
-# The upload, in the Blue skin: back to the close button by Shift+Tab, a new start in upload
-# mode, UpLoad by Space, the folder typed into the chooser.
-step=7
-last=after-download
-shot "07-after-download"
-tab shift+Tab setting-back
-tab shift+Tab close-back
-restart 1 0
+# The upload, in the Blue skin: a new start in upload mode, UpLoad by Space, the folder typed
+# into the chooser.
+restart download 1 0
 say "UpLoad"
-step=10
-last=blue-upload
-shot "10-blue-upload"
+shot blue-upload
 tab Tab blue-file-save
-tab shift+Tab blue-upload-back
+tab shift+Tab blue-upload-again
 xdotool key space
 find_window '^Find Directory$' > /dev/null
-shot "13-folder-dialog"
+shot folder-dialog
 xdotool type --delay 5 "$work/up"
 xdotool key Return
 say "Upload Success"
 grep -q ' in alert$' "$work/role" || fail "the result box is no alert"
-shot "14-upload-success"
+shot upload-success
 xdotool key Return
 for _ in $(seq 100); do [ -f "$work/up/boxfile.wcs" ] && break; sleep 0.1; done
 cmp "$work/boxfile.wcs" "$work/up/boxfile.wcs" || fail "upload: other bytes"
 
 # The ring in the Red skin too.
-step=15
-last=blue-after-upload
-shot "15-blue-after-upload"
-tab shift+Tab blue-setting
-tab shift+Tab blue-close
-restart 0 1
+restart blue-upload 0 1
 say "DownLoad"
-step=18
-last=red-start
-shot "18-red-start"
+shot red-start
 tab Tab red-file-open
 tab Tab red-close
 echo "keyboard-e2e: a download and an upload by keyboard alone, heard over AT-SPI; screenshots in $artifacts"
