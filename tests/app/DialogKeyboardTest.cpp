@@ -1,5 +1,6 @@
-// The dialogs by keyboard alone: each Tab shows where the focus went, with a change of 3:1 or
-// more against the dialog's own look over at least a one-pixel line around the control.
+// The dialogs by keyboard alone (About, Password, Port Setting, Success, the folder chooser):
+// each Tab shows where the focus went, with a change of 3:1 or more against the dialog's own
+// look over at least a one-pixel line around the control.
 #include "tests/app/Contrast.h"
 #include "tests/app/ScriptedModalUi.h"
 #include "tests/support/TestHome.h"
@@ -9,11 +10,13 @@
 #include "dialogs/PasswordDlg.h"
 #include "dialogs/PortSettingDlg.h"
 #include "dialogs/SuccessDlg.h"
+#include "platform/Clock.h"
 #include "serial/CommSession.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,15 @@ TEST(DialogKeyboard, EveryTabStepShowsTheFocus)
         std::rotate(order.begin(), port, order.end());
         EXPECT_EQ(order, (std::vector<QString>{"IDC_PORT", "IDC_PROTOCOL", "IDC_MODE", "IDC_SKIN", "IDC_MODEL",
                                                "IDC_ACCOUNT", "IDC_DEFAULT", "IDOK", "IDCANCEL"}));
+    }
+    {
+        // A missing file: the count ends at its first tick, and OK then takes the focus by Tab.
+        platform::SetClockSpeed(100);
+        CSuccessDlg success(nullptr, QString::fromStdString(home.Path("gone.bin")));
+        auto* ok = success.findChild<QPushButton*>("IDOK");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 5000));
+        platform::SetClockSpeed(1);
+        EXPECT_EQ(TabRound(&success, "Success"), std::vector<QString>{"IDOK"});
     }
     {
         QFileDialog chooser(nullptr, "Folder", QString::fromStdString(home.Path(".")));
