@@ -47,7 +47,7 @@ shot() {   # NAME
     last="$artifacts/$(printf '%02d' $step)-$1.png"
     import -window root "$last"
 }
-# Presses Tab (or Shift+Tab): the next picture must differ from the last.
+# Presses Tab (or Shift+Tab, or another KEY): the next picture must differ from the last.
 tab() {   # KEY NAME
     local before=$last
     xdotool key "$1"
@@ -150,4 +150,18 @@ say "DownLoad"
 shot red-start
 tab Tab red-file-open
 tab Tab red-close
+
+# The window's menu from the keyboard, at the focused button (the menu shows in the picture; a
+# popup menu is no part of the tree Qt serves): About by Down and Enter, closed by Enter.
+for keys in Menu shift+F10; do
+    tab "$keys" "menu-by-$keys"
+    xdotool key Down Return
+    about=$(find_window '^About Vizedo$')
+    shot "about-by-$keys"
+    say "About Vizedo"
+    xdotool key Return
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^About Vizedo$' >/dev/null 2>&1 || break; sleep 0.1; done
+    ! xdotool search --onlyvisible --name '^About Vizedo$' >/dev/null 2>&1 || fail "Enter did not close About ($about)"
+    shot "after-about-by-$keys"
+done
 echo "keyboard-e2e: a download and an upload by keyboard alone, heard over AT-SPI; screenshots in $artifacts"
