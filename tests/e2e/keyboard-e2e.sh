@@ -68,7 +68,13 @@ start_window() {
     vizedo_pid=$!
     pids+=($vizedo_pid)
     main=$(find_window '^Vizedo\(')
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    # The keys go where the window manager sends them: wait until that is the window.
+    for _ in $(seq 100); do
+        xdotool windowactivate "$main" 2>/dev/null || true
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && return 0
+        sleep 0.1
+    done
+    fail "the window manager did not give the window the keyboard"
 }
 
 # The tree as a screen reader sees it.
