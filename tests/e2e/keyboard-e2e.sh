@@ -9,7 +9,7 @@
 set -euo pipefail
 vizedo=$1 box=$2 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb openbox dbus-run-session xdotool import compare /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb openbox dbus-run-session dbus-send xdotool import compare /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "keyboard-e2e: SKIPPED: $tool is missing (tools/install-deps installs it)"; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
@@ -26,6 +26,10 @@ NAME=keyboard-e2e
 source "$here/x-display.sh"
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)
+# The accessibility bus, started before the window asks for it: the window's start-up waits
+# for its answer.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress > "$work/a11y-bus" ||
+    fail "the accessibility bus does not start"
 
 export VIZEDO_HOME="$work/config" XDG_RUNTIME_DIR="$work" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
@@ -67,7 +71,14 @@ start_window() {
     "$vizedo" > "$work/vizedo.log" 2>&1 &
     vizedo_pid=$!
     pids+=($vizedo_pid)
-    main=$(find_window '^Vizedo\(')
+    # A program that talks to the accessibility bus may take its time to start on a busy machine.
+    for _ in $(seq 600); do
+        main=$(xdotool search --onlyvisible --name '^Vizedo\(' 2>/dev/null | head -n1) || true
+        [ -n "$main" ] && break
+        kill -0 "$vizedo_pid" 2>/dev/null || fail "the program ended before its window showed"
+        sleep 0.1
+    done
+    [ -n "$main" ] || fail "no window after a minute; the program still runs"
     # The keys go where the window manager sends them: wait until that is the window.
     for _ in $(seq 100); do
         xdotool windowactivate "$main" 2>/dev/null || true
