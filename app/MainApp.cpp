@@ -6,6 +6,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/qt/QtMessagePump.h"
 #include "resources/ResourceIds.h"
+#include "skin/FocusRingStyle.h"
 #include "skin/ResourcePaths.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ int CMainApp::Run(int argc, char** argv)
 void CMainApp::SetUpApplication()
 {
     QApplication::setApplicationName("Vizedo");
+    // Where the focus is shows in every dialog, for those who work by keyboard alone.
+    QApplication::setStyle(new CFocusRingStyle);
     QApplication::setWindowIcon(QIcon(IconResourcePath(IDI_MAINFRAME)));
 }
 

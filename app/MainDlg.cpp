@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 
@@ -209,8 +210,19 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-// The window has no caption bar and so no system menu: its entries live in a context menu.
+// The window has no caption bar and so no system menu: its entries live in a context menu,
+// opened by the right button, or by the menu key or Shift+F10 at the focused control (the
+// platform gives the menu key the mouse pointer's place, which a keyboard user does not watch).
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* focused = focusWidget();
+    if (event->reason() == QContextMenuEvent::Keyboard && focused != nullptr)
+        ShowSystemMenu(focused->mapToGlobal(focused->rect().center()));
+    else
+        ShowSystemMenu(event->globalPos());
+}
+
+void CMainDlg::ShowSystemMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
     const QString text = QString::fromLatin1(IDS_ABOUTBOX_TEXT);
@@ -218,7 +230,20 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
         menu.addSeparator();
         menu.addAction(text, this, [this] { OnSysCommand(ID_SYSMENU_ABOUT); });
     }
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
+}
+
+bool CMainDlg::OpenMenuByKeyboard(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier || widget == nullptr ||
+        widget->window() != this)
+        return false;
+    ShowSystemMenu(widget->mapToGlobal(widget->rect().center()));
+    return true;
 }
 
 void CMainDlg::OnSysCommand(int command)

@@ -119,6 +119,10 @@ private:
     void OnSysCommand(int command);
     void DiscardFailedXmodemUpload(int code);
     void ApplyButtonOrder();
+    void ApplyTabOrder();
+    void ShowSystemMenu(const QPoint& globalPos);
+    // Shift+F10, the keyboard's other way to a context menu, for a control of this window.
+    bool OpenMenuByKeyboard(QObject* watched, QEvent* event);
 
     CModalUi& m_modal;
     std::unique_ptr<Ui::MainDlg> m_ui;

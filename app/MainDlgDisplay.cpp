@@ -88,6 +88,13 @@ void CMainDlg::RefreshModeView()
     m_downUpLoadButton->SetText(upload ? "UpLoad" : "DownLoad");
     m_fileOpenSaveButton->SetText(upload ? "File Save" : "File Open");
     const bool running = m_nTransferState == 1 || m_nTransferState == 2;
+    // Cancel takes the focus when it appears and gives it back to DownLoad/UpLoad when it
+    // goes, with the focus ring if the focus had one.
+    const bool cancelAppears = running && m_cancelButton->isHidden();
+    const bool cancelGoes = !running && !m_cancelButton->isHidden();
+    const auto* focused = qobject_cast<CSkinButton*>(focusWidget());
+    const Qt::FocusReason reason =
+        focused != nullptr && focused->m_bKeyboardFocus ? Qt::OtherFocusReason : Qt::MouseFocusReason;
     for (QWidget* idleControl : {static_cast<QWidget*>(m_downUpLoadButton),
                                  static_cast<QWidget*>(m_settingButton),
                                  static_cast<QWidget*>(m_fileOpenSaveButton),
@@ -95,6 +102,10 @@ void CMainDlg::RefreshModeView()
         idleControl->setVisible(!running);
     m_cancelButton->setVisible(running);
     m_progress->setVisible(running);
+    if (cancelAppears)
+        m_cancelButton->setFocus(reason);
+    else if (cancelGoes)
+        m_downUpLoadButton->setFocus(reason);
     RefreshStatusLine();
 }
 

@@ -45,6 +45,8 @@ void CMainDlg::OnSetting()
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (OpenMenuByKeyboard(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress && !m_bPasswordPending &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -7,6 +7,9 @@
 #include "skin/SkinButton.h"
 #include "skin/TransparentStatic.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct SkinLook {
@@ -73,6 +76,9 @@ void CMainDlg::ApplySkin(int skin)
     for (CSkinButton* button : commands)
         button->SetIcons(look.hoverIcon, look.normalIcon);
     m_closeButton->SetIcons(look.closeIcon, look.closeIcon);
+    // The close button has no caption; its focus ring takes the others' caption colours.
+    m_closeButton->SetColor(1, look.labelText, 1);
+    m_closeButton->SetColor(3, look.normalText, 1);
 
     LoadSkinBitmap(look.bitmap);
 
@@ -94,6 +100,7 @@ void CMainDlg::ApplySkin(int skin)
     }
 
     ApplyButtonOrder();
+    ApplyTabOrder();
 }
 
 // Gradation+DirAzer puts DownLoad/UpLoad below File Open/Save; the other variants above.
@@ -116,4 +123,17 @@ void CMainDlg::ApplyButtonOrder()
     }
     m_fileOpenSaveButton->move(kButtonColumnX, fileOpenSaveY);
     m_downUpLoadButton->move(kButtonColumnX, downUpLoadY);
+}
+
+// Tab and Shift+Tab go the way the eye does: the close button, then the column of buttons from
+// top to bottom (Cancel, at its foot, is the only one shown while a transfer runs).
+void CMainDlg::ApplyTabOrder()
+{
+    std::vector<QWidget*> column{m_settingButton, m_downUpLoadButton, m_fileOpenSaveButton, m_cancelButton};
+    std::stable_sort(column.begin(), column.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QWidget* previous = m_closeButton;
+    for (QWidget* next : column) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }

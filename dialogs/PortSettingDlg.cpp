@@ -137,6 +137,19 @@ void CPortSettingDlg::SeparateButtonRow()
     }
     m_scroll->setWidget(m_body);
     m_scroll->lower();
+    // The body is no stop of its own; Tab goes through its controls in the order they read,
+    // left half then right half, then along the button row from left to right.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    QList<QWidget*> order = m_body->findChildren<QWidget*>();
+    order.append({m_ui->IDC_DEFAULT, m_ui->IDOK, m_ui->IDCANCEL});
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (!(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous != nullptr)
+            setTabOrder(previous, next);
+        previous = next;
+    }
     m_nButtonTop = m_ui->IDOK->y();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QAccessible>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -42,9 +43,13 @@ CPercentProgressBar::CPercentProgressBar(QWidget* parent)
 {
     // Every pixel is painted here: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QProgressBar::valueChanged, this, [this] {
+    // Qt 6.4 announces a new value only to an accessibility bridge that was active before;
+    // the progress must be heard whenever a screen reader listens.
+    connect(this, &QProgressBar::valueChanged, this, [this](int value) {
         m_nPosBeyond = 0;
         UpdateAccessibleName();
+        QAccessibleValueChangeEvent changed(this, value);
+        QAccessible::updateAccessibility(&changed);
         update();
     });
     UpdateAccessibleName();

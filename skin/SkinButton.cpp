@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,17 @@ constexpr int kCaptionMarginX = 6;
 constexpr int kCaptionMarginY = 3;
 constexpr int kSmallestCaptionPixels = 8;
 constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+// The focus ring stands inside the plate, clear of its rim, and is wide enough to be seen at
+// a glance.
+constexpr int kFocusRingInset = 2;
+constexpr int kFocusRingWidth = 2;
+
+// Tab, Shift+Tab, a mnemonic, or the program moving the focus on for the user.
+bool IsKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+           reason == Qt::OtherFocusReason;
+}
 
 // An icon of the program's resources at its own size, with its dense companion when there is
 // one; false when it cannot be read.
@@ -122,6 +136,7 @@ void CSkinButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     PaintBackground(painter);
     PaintFrame(painter);
+    PaintFocusRing(painter);
     PaintIcon(painter);
     PaintCaption(painter);
 }
@@ -157,6 +172,24 @@ void CSkinButton::PaintFrame(QPainter& painter)
         DrawButtonFrame(painter, {rect(), m_nFrameRadius, shadow, highlight});
     else if (m_bHover)
         DrawButtonFrame(painter, {rect(), m_nFrameRadius, highlight, shadow});
+}
+
+bool CSkinButton::FocusRingShown() const
+{
+    return m_bKeyboardFocus && hasFocus();
+}
+
+// In the caption's colour, which the skin makes readable on the plate, hovered or not.
+void CSkinButton::PaintFocusRing(QPainter& painter)
+{
+    if (!FocusRingShown())
+        return;
+    const QColor color = ToQColor(m_colors[m_bHover || m_bPressed ? 1 : 3]);
+    for (int ring = 0; ring < kFocusRingWidth; ++ring) {
+        const int inset = kFocusRingInset + ring;
+        const int radius = m_nFrameRadius > 0 ? std::max(1, m_nFrameRadius - inset) : 0;
+        DrawButtonFrame(painter, {rect().adjusted(inset, inset, -inset, -inset), radius, color, color});
+    }
 }
 
 QIcon CSkinButton::ShownIcon(QSize* size) const
@@ -273,10 +306,39 @@ void CSkinButton::mouseMoveEvent(QMouseEvent* event)
         SetHover(true);
 }
 
+// A window coming back to the front, or a menu closing, leaves the ring as it was.
+void CSkinButton::focusInEvent(QFocusEvent* event)
+{
+    QPushButton::focusInEvent(event);
+    if (IsKeyboardReason(event->reason()))
+        m_bKeyboardFocus = true;
+    else if (event->reason() == Qt::MouseFocusReason)
+        m_bKeyboardFocus = false;
+    update();
+}
+
 void CSkinButton::focusOutEvent(QFocusEvent* event)
 {
     QPushButton::focusOutEvent(event);
     SetHover(false);
+    update();
+}
+
+void CSkinButton::mousePressEvent(QMouseEvent* event)
+{
+    m_bKeyboardFocus = false;
+    update();
+    QPushButton::mousePressEvent(event);
+}
+
+// A key pressed on the button (Space, Enter) tells that the keyboard is in use.
+void CSkinButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_bKeyboardFocus) {
+        m_bKeyboardFocus = true;
+        update();
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void CSkinButton::hideEvent(QHideEvent* event)

@@ -1,7 +1,8 @@
 // A flat, owner-drawn push button that sits on the skin without a face of its own: the skin
 // shows through, a raised 1-pixel frame and the hover colours appear while the mouse is over
 // it, a sunken frame while it is pressed, and its icon changes with the hover state. The frame
-// follows the corners of the plate the skin draws under the button; the caption keeps a
+// follows the corners of the plate the skin draws under the button, and so does the focus ring
+// shown inside it when the focus came by the keyboard (not after a click); the caption keeps a
 // margin from the icon and the edges, in a smaller size of its font when it would not fit. A
 // click reaches the owner as the usual clicked() signal.
 #pragma once
@@ -36,6 +37,9 @@ public:
     // one image pixel per pixel. A null image: the same art as otherwise.
     void SetHoverArt(const QImage& art);
 
+    // Whether the focus ring shows: the button has the focus and it came by the keyboard.
+    bool FocusRingShown() const;
+
     // Where the caption is drawn, not pressed, and in which font; empty without a caption.
     QRect CaptionRect() const;
     QFont CaptionFont() const;
@@ -44,6 +48,8 @@ public:
     bool m_bHover = false;
     bool m_bPressed = false;
     bool m_bDisabled = false;
+    // The focus came by the keyboard, and no mouse press has come since.
+    bool m_bKeyboardFocus = false;
     COLORREF m_colors[4];
     QIcon m_hIconHover;
     QSize m_sizeIconHover;
@@ -59,7 +65,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +79,7 @@ private:
     void DropBackground();
     void PaintBackground(QPainter& painter);
     void PaintFrame(QPainter& painter);
+    void PaintFocusRing(QPainter& painter);
     // The icon shown in the present state, and its size.
     QIcon ShownIcon(QSize* size) const;
     void PaintIcon(QPainter& painter);

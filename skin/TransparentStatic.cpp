@@ -2,6 +2,7 @@
 
 #include "skin/ColorRef.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent)
@@ -11,8 +12,15 @@ CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent)
 
 void CTransparentStatic::SetText(const QString& text)
 {
+    const bool changed = text != accessibleName();
     setText(text);
     setAccessibleName(text);
+    // Qt 6.4 tells a screen reader nothing of a new accessible name; a listener must hear the
+    // status line and the notice change.
+    if (changed) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     if (m_elide != Qt::ElideNone)
         setToolTip(text);
     if (parentWidget() != nullptr)

@@ -13,8 +13,9 @@ class CTransparentStatic : public QLabel {
 public:
     explicit CTransparentStatic(QWidget* parent = nullptr);
 
-    // Stores the text, keeps the accessible name equal to it and repaints the parent under
-    // the label. Use this rather than QLabel::setText, which does neither.
+    // Stores the text, keeps the accessible name equal to it (a change is announced to screen
+    // readers) and repaints the parent under the label. Use this rather than QLabel::setText,
+    // which does none of it.
     void SetText(const QString& text);
 
     // With a mode other than Qt::ElideNone, a text too long for the label is drawn shortened

@@ -2,6 +2,7 @@
 // contrast of at least 4.5:1 between the text's colour and each pixel of the art in the
 // text's box (the worst pixel counts: a label's text can stand anywhere in its box, and a
 // caption's letters anywhere in theirs). Button captions fit their buttons with a margin.
+#include "tests/app/Contrast.h"
 #include "tests/app/WindowFixture.h"
 
 #include "skin/SkinButton.h"
@@ -12,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -22,24 +23,6 @@ using SkinContrast = WindowTest;
 constexpr double kLeastContrast = 4.5;
 // Least space between a caption's letters and the icon or the button's edge.
 constexpr int kCaptionMargin = 5;
-
-double Linear(int channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(QRgb rgb)
-{
-    return 0.2126 * Linear(qRed(rgb)) + 0.7152 * Linear(qGreen(rgb)) + 0.0722 * Linear(qBlue(rgb));
-}
-
-double Contrast(QRgb a, QRgb b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The lowest contrast between `text` and a pixel of `art` in `box`.
 double WorstContrast(const QImage& art, QRect box, COLORREF text)

@@ -1,3 +1,4 @@
+#include "app/MainApp.h"
 #include "platform/qt/QtMessagePump.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     setenv("QT_SCALE_FACTOR", "2", 1);
 #endif
     QApplication app(argc, argv);
+    CMainApp::SetUpApplication();
     // The window's thread handles the workers' messages from its event loop, as in the program.
     QtMessagePump pump;
     testing::InitGoogleTest(&argc, argv);

@@ -11,32 +11,10 @@ for tool in Xvfb xdotool import cmp; do
     command -v "$tool" >/dev/null || { echo "window-e2e: $tool is missing (tools/install-deps installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
+NAME=window-e2e
 box_pid=
-cleanup() {
-    for pid in "${pids[@]}" $box_pid; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "window-e2e: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
-    for log in box vizedo xvfb; do
-        echo "--- $log:" >&2
-        cat "$work/$log.log" >&2 2>/dev/null || true
-    done
-    exit 1
-}
-
-# A display of our own, on a free number.
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+# shellcheck source=x-display.sh
+source "$(dirname "$0")/x-display.sh"
 
 export VIZEDO_HOME="$work/config" XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
@@ -65,17 +43,7 @@ start_box ymodem "$work/boxfile.wcs"
 
 # Clicks at a point of the main window's client area.
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
-# Waits for a window whose name matches, and gives it the keyboard (there is no window manager).
-# xdotool gives up with BadWindow when a window goes away while it looks: look again.
-find_window() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window '$1'"
-}
+# There is no window manager: a window found gets the keyboard from xdotool.
 focus_window() {
     local id
     id=$(find_window "$1")
