@@ -90,13 +90,13 @@ struct StopCase {
     int signal;
     const char* protocol;
     const char* target;   // inside the scratch folder "up"
-    const char* kept;     // file left behind; "" for none
 };
 
 class XferCliStop : public testing::TestWithParam<StopCase> {};
 
 // The tool waits for the box, which never answers; the signal stops it like Cancel does. The
-// port's lock file, held meanwhile, goes with the port.
+// port's lock file, held meanwhile, goes with the port, and no file of the stopped upload stays
+// (an X-Modem dump cut short would later read as a whole one).
 TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
 {
     XferRig rig;
@@ -110,12 +110,12 @@ TEST_P(XferCliStop, StopsCleanlyWithTheStoppedStatus)
     EXPECT_EQ(xfer.Wait(60), EXIT_XFER_STOPPED) << xfer.Stderr();
     EXPECT_TRUE(FolderEntries(rig.home().lockDir()).empty());
     EXPECT_NE(xfer.Stdout().find("Stopped"), std::string::npos) << xfer.Stdout();
-    EXPECT_EQ(FolderEntries(folder), *c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, XferCliStop,
-    testing::Values(StopCase{"YmodemUploadSigterm", SIGTERM, "ymodem", "", ""},
-                    StopCase{"YmodemUploadSigint", SIGINT, "ymodem", "", ""},
-                    StopCase{"XmodemUploadSighup", SIGHUP, "xmodem", "dump", "dump.bin"}),
+    testing::Values(StopCase{"YmodemUploadSigterm", SIGTERM, "ymodem", ""},
+                    StopCase{"YmodemUploadSigint", SIGINT, "ymodem", ""},
+                    StopCase{"XmodemUploadSighup", SIGHUP, "xmodem", "dump"}),
     [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });

@@ -397,4 +397,5 @@ TEST(XferClient, XmodemUploadOfAShortImageSaysWhatCameAndWhy)
                        "X-Modem uploads expect an image with its length at bytes 12..15; "
                        "other files go by Y-Modem (--protocol ymodem).\n");
     EXPECT_EQ(after, std::string(1, static_cast<char>(CAN))) << "the worker gives up once";
+    EXPECT_FALSE(std::filesystem::exists(o.target + ".bin")) << "the partial upload is deleted";
 }

@@ -46,9 +46,11 @@ bool CReportWriter::Open(const std::string& path, std::string* error)
         m_path = path;
         return true;
     }
+    // Kept before the look at the path, which may set errno again.
+    const int openError = errno;
     std::string problem = platform::FileProblem(path.c_str(), true);
     *error = "cannot write the report " + path + ": " +
-             (problem.empty() ? std::strerror(errno) : problem);
+             (problem.empty() ? std::strerror(openError) : problem);
     return false;
 }
 

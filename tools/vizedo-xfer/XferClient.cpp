@@ -12,6 +12,7 @@
 #include "tools/vizedo-xfer/Sha256.h"
 #include "tools/vizedo-xfer/XferResult.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -78,7 +79,20 @@ int CXferClient::Transfer(const std::function<bool()>& stopRequested)
     const int status = FinalStatus();
     if (m_bPortLost && status != EXIT_XFER_SUCCESS)
         ReportPortFailure("was lost");
+    if (status != EXIT_XFER_SUCCESS)
+        DiscardFailedXmodemUpload();
     return status;
+}
+
+// A failed or stopped X-Modem upload would leave the file holding part of a dump, which later
+// reads as a whole one; the window removes it too. The worker has closed it by now.
+void CXferClient::DiscardFailedXmodemUpload() const
+{
+    if (m_options.direction != XferDirection::Upload || m_options.protocol != PROTOCOL_XMODEM)
+        return;
+    if (!platform::DeleteFile(m_strFilePath.c_str()) && errno != ENOENT)
+        m_reporter.Notice("could not delete the partial upload " + m_strFilePath + ": " +
+                          std::strerror(errno));
 }
 
 // An X-Modem upload receives into a file, and ".bin" is added to a name without it: a folder

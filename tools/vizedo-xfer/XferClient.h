@@ -39,6 +39,7 @@ public:
 private:
     int Transfer(const std::function<bool()>& stopRequested);
     bool TargetIsUsable() const;
+    void DiscardFailedXmodemUpload() const;
     bool OpenPort();
     bool StartTransfer();
     void WaitForWorker(const std::function<bool()>& stopRequested);
